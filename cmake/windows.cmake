@@ -1,0 +1,85 @@
+# Windows build (i686 ships, x86_64 runs the tests under wine64).
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(MANIFEST_ARCH amd64)
+else()
+  set(MANIFEST_ARCH x86)
+endif()
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(GEN_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${GEN_DIR})
+
+include(${CMAKE_SOURCE_DIR}/package/package.cmake)
+
+# Skin images and the icon, drawn by a generator from the image table.
+set(SKIN_STAMP ${GEN_DIR}/skin/stamp)
+add_custom_command(
+  OUTPUT ${SKIN_STAMP}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_skin.py ${GEN_DIR}/skin
+  COMMAND ${CMAKE_COMMAND} -E touch ${SKIN_STAMP}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_skin.py
+  COMMENT "Drawing skin images")
+add_custom_target(skin DEPENDS ${SKIN_STAMP})
+
+configure_file(${CMAKE_SOURCE_DIR}/res/app.manifest.in ${GEN_DIR}/app.manifest @ONLY)
+
+add_library(resources OBJECT res/app.rc)
+set_source_files_properties(res/app.rc PROPERTIES OBJECT_DEPENDS "${SKIN_STAMP};${PACKAGE_FILE};${GEN_DIR}/app.manifest")
+target_include_directories(resources PRIVATE ${GEN_DIR} ${CMAKE_SOURCE_DIR}/res)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+add_dependencies(resources skin package)
+
+file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/fw/*.cpp
+  ${CMAKE_SOURCE_DIR}/app/*.cpp
+  ${CMAKE_SOURCE_DIR}/payload/*.cpp
+  ${CMAKE_SOURCE_DIR}/detect/*.cpp
+  ${CMAKE_SOURCE_DIR}/install/*.cpp
+  ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
+
+add_library(setup_core STATIC ${CORE_SOURCES})
+target_include_directories(setup_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res)
+target_compile_definitions(setup_core PUBLIC UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
+target_compile_options(setup_core PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
+# zlib and the runtimes are linked statically so the program starts on a bare Windows.
+target_link_libraries(setup_core PUBLIC
+  /usr/${MINGW_TRIPLE}/lib/libz.a
+  winspool setupapi shell32 ole32 oleaut32 uuid comctl32 gdi32 msimg32 gdiplus advapi32 user32 kernel32)
+set(STATIC_LINK -static -static-libgcc -static-libstdc++)
+
+add_executable(LabelPrinterSetup WIN32 app/main.cpp $<TARGET_OBJECTS:resources>)
+target_link_libraries(LabelPrinterSetup PRIVATE setup_core)
+target_link_options(LabelPrinterSetup PRIVATE ${STATIC_LINK} -municode)
+
+# Windows-side tests: only the x86_64 build runs them (wine64).
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  add_library(wintest_support STATIC tests/win/support/wine_fixture.cpp)
+  target_link_libraries(wintest_support PUBLIC setup_core gtest)
+  target_include_directories(wintest_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/win)
+
+  file(GLOB WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
+  foreach(src ${WIN_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(win_${name} ${src} $<TARGET_OBJECTS:resources>)
+    target_link_libraries(win_${name} PRIVATE wintest_support gtest_main)
+    target_link_options(win_${name} PRIVATE ${STATIC_LINK})
+    add_test(NAME win_${name} COMMAND win_${name})
+    set_tests_properties(win_${name} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>")
+  endforeach()
+
+  # End-to-end tests drive the real program in a real window.
+  file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.py)
+  foreach(src ${E2E_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    add_test(NAME e2e_${name} COMMAND ${Python3_EXECUTABLE} ${src})
+    set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts;SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endforeach()
+endif()

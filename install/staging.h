@@ -1,0 +1,25 @@
+// Placing an installation's files: the package into the installation directory,
+// the driver files into the spooler's driver directory.
+#pragma once
+
+class CBrevikPrinterSetupDlg;
+
+// Unpacks every package entry below wizard.m_szInstallDir.
+void ExtractAllFiles(const CBrevikPrinterSetupDlg& wizard);
+
+// Creates every missing level of an absolute drive path; true when it exists afterwards.
+bool CreateDirectoryPath(const char* path);
+
+// What the staging hands to the registration.
+struct StagedDriver {
+  char szDriverDirectory[256];
+  char szInfDirectory[256];
+  char szUiFile[256];      // "<model>UI.dll"
+  char szDriverFile[256];  // "<model>Drv.dll"
+  char szDataFile[256];    // "<model>GPC.pcd"
+};
+
+// The staging half of each architecture's installation; false only when the
+// driver directory cannot be obtained.
+bool StageDriverFilesX64(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged);
+bool StageDriverFilesX86(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged);

@@ -1,0 +1,30 @@
+#!/bin/bash
+# Sets up the machine, builds all three builds and runs every test.
+#   scripts/test.sh
+set -eu
+src=$(cd "$(dirname "$0")/.." && pwd)
+root=$src/build
+"$src/scripts/setup.sh"
+"$src/scripts/build.sh" "$root"
+
+# A private X display for the Windows tests that open windows.
+display=$("$src/scripts/start-xvfb.sh")
+export DISPLAY=$display
+trap '"$src/scripts/start-xvfb.sh" --stop "$display"' EXIT
+
+status=0
+(cd "$root/native" && ctest --output-on-failure) | tee "$root/native-ctest.log" || status=1
+(cd "$root/x86_64" && ctest --output-on-failure -j 2) | tee "$root/windows-ctest.log" || status=1
+
+passed=0; failed=0
+for log in "$root/native-ctest.log" "$root/windows-ctest.log"; do
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -z "$line" ]; then status=1; continue; fi
+  f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+  t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+  passed=$((passed + t - f)); failed=$((failed + f))
+done
+[ "$failed" -eq 0 ] || status=1
+echo "Test artifacts (screenshots): $root/x86_64/artifacts"
+echo "$passed passed, $failed failed"
+exit $status
