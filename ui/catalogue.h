@@ -16,6 +16,7 @@ enum class TextKey {
   TextPortCaption, TextPortColumn, TextDescriptionColumn, TextMonitorColumn, TextOk,
   TextStartMenuFolder, TextUninstallShortcut,
 };
+constexpr int kTextKeyCount = static_cast<int>(TextKey::TextUninstallShortcut) + 1;
 
 // The text of key in languageMode: modes 0 and 2 are built in; mode 1 is looked up
 // by the key's string id in langDll (empty when not found).
