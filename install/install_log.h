@@ -4,6 +4,6 @@
 // Appends one formatted message to the install log; dropped when the file cannot be opened.
 void WriteInstallLog(const char* format, ...);
 
-// Where the log goes; tests point it elsewhere.
+// Where the log goes; tests point it elsewhere (null or empty: back to the default).
 const char* InstallLogPath();
 void SetInstallLogPath(const char* path);

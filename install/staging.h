@@ -2,6 +2,8 @@
 // the driver files into the spooler's driver directory.
 #pragma once
 
+#include <windows.h>
+
 class CBrevikPrinterSetupDlg;
 
 // Unpacks every package entry below wizard.m_szInstallDir.
@@ -23,3 +25,13 @@ struct StagedDriver {
 // driver directory cannot be obtained.
 bool StageDriverFilesX64(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged);
 bool StageDriverFilesX86(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged);
+
+// The switch of file-system redirection, as kernel32 exports it on 64-bit Windows.
+using Wow64DisableFsRedirectionFn = BOOL(WINAPI*)(PVOID*);
+using Wow64RevertFsRedirectionFn = BOOL(WINAPI*)(PVOID);
+
+// The 64-bit port-monitor modules from installDir into the system directory, with
+// redirection switched off meanwhile and restored afterwards (no switch when either
+// function is null or switching off fails).
+void StageMonitorFilesX64(const char* installDir, Wow64DisableFsRedirectionFn disable,
+                          Wow64RevertFsRedirectionFn revert);
