@@ -52,6 +52,21 @@ add_executable(LabelPrinterSetup WIN32 app/main.cpp $<TARGET_OBJECTS:resources>)
 target_link_libraries(LabelPrinterSetup PRIVATE setup_core)
 target_link_options(LabelPrinterSetup PRIVATE ${STATIC_LINK} -municode)
 
+# The simulated USB printer: a library for the tests and the usbsim tool.
+add_library(usbsim STATIC tools/usbsim/usb_sim.cpp)
+target_include_directories(usbsim PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(usbsim PUBLIC NOMINMAX _WIN32_WINNT=0x0601)
+target_link_libraries(usbsim PUBLIC advapi32)
+add_executable(usbsim_tool tools/usbsim/main.cpp)
+set_target_properties(usbsim_tool PROPERTIES OUTPUT_NAME usbsim)
+target_link_libraries(usbsim_tool PRIVATE usbsim)
+target_link_options(usbsim_tool PRIVATE ${STATIC_LINK})
+
+# What an installation left behind, printed for people and tests.
+add_executable(setupinfo tools/setupinfo/main.cpp)
+target_link_libraries(setupinfo PRIVATE setup_core)
+target_link_options(setupinfo PRIVATE ${STATIC_LINK} -municode)
+
 # Windows-side tests: only the x86_64 build runs them (wine64).
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh)
@@ -59,9 +74,10 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-  add_library(wintest_support STATIC tests/win/support/wine_fixture.cpp)
+  add_library(wintest_support STATIC tests/win/support/wine_fixture.cpp tests/win/support/wizard_harness.cpp)
   target_link_libraries(wintest_support PUBLIC setup_core gtest)
   target_include_directories(wintest_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/win)
+  target_link_libraries(wintest_support PUBLIC usbsim)
 
   file(GLOB WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
   foreach(src ${WIN_TESTS})
@@ -71,7 +87,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
     target_link_options(win_${name} PRIVATE ${STATIC_LINK})
     add_test(NAME win_${name} COMMAND win_${name})
     set_tests_properties(win_${name} PROPERTIES TIMEOUT 300
-      ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>")
+      ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
   endforeach()
 
   # End-to-end tests drive the real program in a real window.
