@@ -73,6 +73,13 @@ class CBrevikPrinterSetupDlg : public fw::Dialog {
 
   HWND GetSafeHwnd() const { return m_hWnd; }
 
+ private:
+  SIZE ClientSize() const;
+  void Invalidate(const RECT* area, bool erase);
+  void ShowNoPrinterMessage();
+  // The result page with the installation failed, without any installation.
+  void ShowFailedResult();
+
  protected:
   BOOL OnInitDialog() override;
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Runs the installer in a fresh Wine prefix with a simulated label printer plugged in.
+
+With DISPLAY set, the wizard opens on that display for you to click through; otherwise
+it runs under a private Xvfb and is driven through all four pages automatically.
+Either way a screenshot of each page lands in the folder printed at the start, and
+what the installation left behind is printed at the end."""
+import os
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
+from support import Session, PRINTER, wait_for  # noqa: E402
+
+NEXT = (458, 362)
+FINISH = (260, 305)
+
+
+def main():
+    shots = Path(os.environ["ARTIFACT_DIR"])
+    print(f"Screenshots: {shots / 'run'}", flush=True)
+    user_display = os.environ.get("DISPLAY")
+    with Session("run", display=user_display or None) as s:
+        s.plug()
+        print(f"Simulated printer plugged in: model {PRINTER['model']}, "
+              f"vid_{PRINTER['vid']}&pid_{PRINTER['pid']}, port {PRINTER['port']}", flush=True)
+        s.start()
+        s.screenshot("1-welcome")
+        if user_display:
+            print("The installer is open on your display; close it when you are done.", flush=True)
+            shot = 2
+            while s.running():
+                time.sleep(2)
+                if s.running() and s.find_wizard():
+                    s.screenshot(f"{shot}-window")
+                    shot = shot % 50 + 2
+        else:
+            s.click(*NEXT)
+            time.sleep(1.5)
+            s.screenshot("2-models")
+            s.click(*NEXT)
+            time.sleep(1.0)
+            s.screenshot("3-progress")
+            time.sleep(4.0)
+            s.screenshot("4-result")
+            s.click(*FINISH)
+            s.wait_exit(timeout=30)
+        print("\nWhat the installation left behind:", flush=True)
+        print(s.installed(PRINTER["model"]), flush=True)
+
+
+if __name__ == "__main__":
+    main()
