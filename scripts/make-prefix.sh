@@ -1,6 +1,7 @@
 #!/bin/bash
 # Makes the template Wine prefix for tests and runs, once: a booted 64-bit prefix
-# whose missing Windows font families are mapped to installed fonts.
+# whose missing Windows font families are mapped to installed fonts (one with both
+# Latin and CJK glyphs, since GDI+ here does not fall back to another family).
 #   make-prefix.sh DIR
 set -eu
 dir=$1
@@ -19,8 +20,13 @@ iconv -f UTF-8 -t UTF-16LE >> "$reg" <<'REG'
 Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"Microsoft Sans Serif"="DejaVu Sans"
+"Microsoft Sans Serif"="WenQuanYi Zen Hei"
 "微软雅黑"="WenQuanYi Zen Hei"
+
+; Nothing manages windows under Xvfb: without this, Wine waits for a window manager
+; at every window close.
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
 
 REG
 wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1

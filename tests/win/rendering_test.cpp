@@ -210,6 +210,9 @@ Picture Screenshot(CBrevikPrinterSetupDlg& dlg, const WizardState& s, const std:
   dlg.m_nInstallResult = s.result;
   HWND hwnd = dlg.GetSafeHwnd();
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // The window's surface reaches the X server asynchronously: give it a moment.
+  GdiFlush();
+  Sleep(150);
   RECT client;
   GetClientRect(hwnd, &client);
   POINT origin = {0, 0};
