@@ -86,11 +86,11 @@ void DeleteFromDir(const char* dir, const char* name) {
   if (FormatPath(path, "%s\\%s", dir, name)) DeleteFileA(path);
 }
 
-bool GetDriverDirectory(PathBuffer& out) {
+bool GetDriverDirectory(PathBuffer& out, const char* environment) {
   std::memset(out, 0, kPathSize);
   DWORD needed = 0;
-  return GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(out), kPathSize,
-                                    &needed) != FALSE;
+  return GetPrinterDriverDirectoryA(nullptr, const_cast<char*>(environment), 1, reinterpret_cast<BYTE*>(out),
+                                    kPathSize, &needed) != FALSE;
 }
 
 void FormStagedNames(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged) {
@@ -233,7 +233,7 @@ bool StageDriverFilesX64(const CBrevikPrinterSetupDlg& wizard, StagedDriver& sta
   const auto disable = LookUp<Wow64DisableFsRedirectionFn>(kernel.get(), "Wow64DisableWow64FsRedirection");
   const auto revert = LookUp<Wow64RevertFsRedirectionFn>(kernel.get(), "Wow64RevertWow64FsRedirection");
 
-  if (!GetDriverDirectory(staged.szDriverDirectory)) {
+  if (!GetDriverDirectory(staged.szDriverDirectory, kDriverEnvironmentX64)) {
     WriteInstallLog("GetPrinterDriverDirectory = %d\r\n", static_cast<int>(GetLastError()));
     return false;
   }
@@ -254,7 +254,7 @@ bool StageDriverFilesX64(const CBrevikPrinterSetupDlg& wizard, StagedDriver& sta
 
 bool StageDriverFilesX86(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged) {
   std::memset(&staged, 0, sizeof(staged));
-  if (!GetDriverDirectory(staged.szDriverDirectory)) return false;
+  if (!GetDriverDirectory(staged.szDriverDirectory, kDriverEnvironmentX86)) return false;
   FormStagedNames(wizard, staged);
   const char* installDir = wizard.m_szInstallDir;
 

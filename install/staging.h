@@ -12,6 +12,12 @@ void ExtractAllFiles(const CBrevikPrinterSetupDlg& wizard);
 // Creates every missing level of an absolute drive path; true when it exists afterwards.
 bool CreateDirectoryPath(const char* path);
 
+// The spooler environments of the two installations. The driver directory is asked
+// for by environment: a 32-bit process on 64-bit Windows would otherwise get the
+// 32-bit directory for the 64-bit driver's files.
+constexpr char kDriverEnvironmentX64[] = "Windows x64";
+constexpr char kDriverEnvironmentX86[] = "Windows NT x86";
+
 // What the staging hands to the registration.
 struct StagedDriver {
   char szDriverDirectory[256];

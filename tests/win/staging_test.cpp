@@ -59,10 +59,12 @@ bool IsDirectory(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string DriverDirectory() {
+// The spooler's driver directory for an environment ("Windows x64" unless named).
+std::string DriverDirectory(const char* environment = kDriverEnvironmentX64) {
   char dir[256] = {};
   DWORD needed = 0;
-  GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof(dir), &needed);
+  GetPrinterDriverDirectoryA(nullptr, const_cast<char*>(environment), 1, reinterpret_cast<BYTE*>(dir),
+                             sizeof(dir), &needed);
   return dir;
 }
 
@@ -318,7 +320,11 @@ TEST(StageDriverFiles, X64PlacesTheTwinsInTheSpoolerFolders) {
 }
 
 TEST(StageDriverFiles, X86StagesThePlainFilesAndNoMonitor) {
-  const std::string driverDir = DriverDirectory();
+  // The 32-bit driver's files go to the 32-bit environment's directory.
+  const std::string driverDir = DriverDirectory(kDriverEnvironmentX86);
+  // Windows has the version-3 folder of both environments; a fresh Wine prefix only the x64 one.
+  CreateDirectoryA(driverDir.c_str(), nullptr);
+  CreateDirectoryA((driverDir + "\\3").c_str(), nullptr);
   const std::string systemDir = SystemDirectory();
   RemoveStagedOutputs(driverDir, systemDir);
   UseInstallerNames();

@@ -1,0 +1,335 @@
+// Registration of driver, queue, printer data and paper with the real spooler of a
+// fresh Wine prefix. The driver files are placed as the staging would place them.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "install/form_file.h"
+#include "install/registration.h"
+#include "support/install_setup.h"
+#include "tools/usbsim/usb_sim.h"
+
+namespace {
+
+constexpr DWORD kRefusal = ERROR_ACCESS_DENIED;
+
+BOOL WINAPI RefuseDriver(LPWSTR, DWORD, LPBYTE) {
+  SetLastError(kRefusal);
+  return FALSE;
+}
+
+HANDLE WINAPI RefuseQueue(LPWSTR, DWORD, LPBYTE) {
+  SetLastError(kRefusal);
+  return nullptr;
+}
+
+StagedDriver StagedTl420() {
+  StagedDriver s{};
+  std::strcpy(s.szDriverDirectory, DriverDirectory().c_str());
+  std::strcpy(s.szUiFile, "TL420UI.dll");
+  std::strcpy(s.szDriverFile, "TL420Drv.dll");
+  std::strcpy(s.szDataFile, "TL420GPC.pcd");
+  return s;
+}
+
+// Registers a driver of that name for this process's environment with the model's files.
+bool AddDriverDirectly(const char* name, const wchar_t* configFile = L"TL420UI.dll") {
+  std::wstring n = WideOf(name), env = L"Windows x64", drv = L"TL420Drv.dll", data = L"TL420GPC.pcd",
+               config = configFile;
+  DRIVER_INFO_2W info{};
+  info.cVersion = 2;
+  info.pName = &n[0];
+  info.pEnvironment = &env[0];
+  info.pDriverPath = &drv[0];
+  info.pDataFile = &data[0];
+  info.pConfigFile = &config[0];
+  return AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)) != FALSE;
+}
+
+// A queue made without the code under test, optionally with a device mode of its own.
+bool AddQueueDirectly(const std::string& name, const char* driver, DEVMODEW* devMode = nullptr) {
+  std::wstring n = WideOf(name), port = L"LPT1:", drv = WideOf(driver), proc = L"WinPrint", type = L"RAW";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = &n[0];
+  info.pPortName = &port[0];
+  info.pDriverName = &drv[0];
+  info.pPrintProcessor = &proc[0];
+  info.pDatatype = &type[0];
+  info.pDevMode = devMode;
+  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (h) ClosePrinter(h);
+  return h != nullptr;
+}
+
+// The lines of the install log, split after each message's "\r\r\n".
+std::vector<std::string> LogLines(const std::string& path) {
+  std::vector<std::string> lines;
+  const std::string text = ReadWholeFile(path);
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\r\n", start)) != std::string::npos; start = end + 3)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The first dialog window that thread shows, waiting up to timeoutMs.
+HWND WaitForThreadDialog(DWORD threadId, DWORD timeoutMs) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        threadId,
+        [](HWND hwnd, LPARAM out) -> BOOL {
+          wchar_t cls[16] = {};
+          GetClassNameW(hwnd, cls, 16);
+          if (std::wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+          *reinterpret_cast<HWND*>(out) = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found) return found;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+class Registration : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string dir = DriverDirectory();
+    ASSERT_TRUE(ExtractPackageEntry("plotui.dll.x64", dir + "\\TL420UI.dll"));
+    ASSERT_TRUE(ExtractPackageEntry("plotter.dll.x64", dir + "\\TL420Drv.dll"));
+    WriteFormFile(dir.c_str(), "TL420", Tl420Row());
+    ASSERT_TRUE(usbsim::Plug(usbsim::DefaultPrinter()));
+  }
+
+  void SetUp() override {
+    Spooler = SystemSpoolerCalls();
+    DeleteAllQueues();
+    SelectModel(Tl420Row());
+    SetInstallerNames("TL420 Driver", "USB001");
+    std::memset(DetectedPrinterList, 0, sizeof(DetectedPrinterList));
+    log_ = FreshInstallLog("registration.txt");
+  }
+
+  void TearDown() override {
+    Spooler = SystemSpoolerCalls();
+    SetInstallLogPath(nullptr);
+  }
+
+  std::string log_;
+};
+
+TEST_F(Registration, DriverQueueDataAndPaperOfTheModel) {
+  const std::string devicePath = usbsim::DevicePathOf(usbsim::DefaultPrinter());
+  std::strcpy(DetectedPrinterList[0].szDevicePath, devicePath.c_str());
+  std::strcpy(DetectedPrinterList[0].szModelName, "TL420");
+  DetectedPrinterList[0].nSelected = 1;
+
+  char queue[256] = {};
+  ASSERT_TRUE(RegisterDriverAndQueue(DriverArch::X64, StagedTl420(), queue));
+  EXPECT_STREQ("TL420", queue);
+
+  const RegisteredDriver driver = FindDriver(L"Windows x64", L"TL420 Driver");
+  ASSERT_TRUE(driver.found);
+  EXPECT_EQ(L"TL420Drv.dll", driver.driverFile);
+  EXPECT_EQ(L"TL420GPC.pcd", driver.dataFile);
+  EXPECT_EQ(L"TL420UI.dll", driver.configFile);
+  ExpectInstalledQueue("TL420", Tl420Row(), "TL420 Driver", "USB001", devicePath);
+
+  const std::vector<std::string> lines = LogLines(log_);
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ(0u, lines[0].rfind("AddPrinter hPrinter = ", 0)) << lines[0];
+}
+
+TEST_F(Registration, FreeQueueNameSkipsTakenNamesInAnyLetterCase) {
+  ASSERT_TRUE(AddDriverDirectly("TL420 Driver"));
+  struct Case {
+    std::vector<std::string> existing;  // in creation order
+    const char* expected;
+  } const cases[] = {
+      {{}, "TL420"},
+      {{"TL420"}, "TL420 (1)"},
+      {{"TL420 (2)", "TL420 (1)", "TL420"}, "TL420 (3)"},
+      {{"TL420", "TL420 (2)"}, "TL420 (1)"},
+      {{"TL420 (1)"}, "TL420"},
+      {{"tl420"}, "TL420 (1)"},  // the spooler would refuse, or reuse, a name differing in case only
+      {{"TL420", "tl420 (1)"}, "TL420 (2)"},
+      {{"TL4200", "TL420 (1) "}, "TL420"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.existing));
+    DeleteAllQueues();
+    for (const std::string& name : c.existing) ASSERT_TRUE(AddQueueDirectly(name, "TL420 Driver")) << name;
+    char queue[256] = {};
+    ChooseQueueName("TL420", queue);
+    EXPECT_STREQ(c.expected, queue);
+  }
+
+  // Through the whole registration, the new queue takes the free name.
+  DeleteAllQueues();
+  for (const char* name : {"TL420 (1)", "TL420", "TL420 (2)"}) ASSERT_TRUE(AddQueueDirectly(name, "TL420 Driver"));
+  char queue[256] = {};
+  ASSERT_TRUE(RegisterDriverAndQueue(DriverArch::X64, StagedTl420(), queue));
+  EXPECT_STREQ("TL420 (3)", queue);
+  EXPECT_FALSE(QueueInfo("TL420 (3)").empty());
+}
+
+TEST_F(Registration, SpoolerRefusalsAreLoggedAndDecideTheOutcome) {
+  struct Case {
+    const char* name;
+    DriverArch arch;
+    bool refuseDriver, refuseQueue, earlierRegistration;
+    bool expected;
+    std::vector<std::string> log;  // "*" stands for the queue handle line
+  } const cases[] = {
+      {"64-bit driver refused", DriverArch::X64, true, false, false, false, {"AddPrinterDriver = 5"}},
+      {"64-bit driver refused despite an earlier registration", DriverArch::X64, true, false, true, false,
+       {"AddPrinterDriver = 5"}},
+      {"32-bit driver refused, none registered", DriverArch::X86, true, false, false, false,
+       {"AddPrinterDriver = 5", "AddPrinter = 1797"}},
+      {"32-bit driver refused, earlier registration", DriverArch::X86, true, false, true, true,
+       {"AddPrinterDriver = 5", "*"}},
+      {"queue refused", DriverArch::X64, false, true, false, false, {"AddPrinter = 5"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteAllQueues();
+    // A driver name of its own per case, so that earlier cases leave no registration behind.
+    const std::string driver = "Case" + std::to_string(++n) + " Driver";
+    SetInstallerNames(driver.c_str(), "USB001");
+    if (c.earlierRegistration) ASSERT_TRUE(AddDriverDirectly(driver.c_str()));
+    Spooler = SystemSpoolerCalls();
+    if (c.refuseDriver) Spooler.pAddPrinterDriverW = RefuseDriver;
+    if (c.refuseQueue) Spooler.pAddPrinterW = RefuseQueue;
+    const std::string log = FreshInstallLog("refusal.txt");
+
+    char queue[256] = {};
+    EXPECT_EQ(c.expected, RegisterDriverAndQueue(c.arch, StagedTl420(), queue));
+    EXPECT_EQ(c.expected, !QueueInfo("TL420").empty());
+    const std::vector<std::string> lines = LogLines(log);
+    ASSERT_EQ(c.log.size(), lines.size()) << ReadWholeFile(log);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (c.log[i] == "*")
+        EXPECT_EQ(0u, lines[i].rfind("AddPrinter hPrinter = ", 0)) << lines[i];
+      else
+        EXPECT_EQ(c.log[i], lines[i]);
+    }
+  }
+}
+
+TEST_F(Registration, CancelledPortDialogEndsTheInstallationSilently) {
+  struct Case {
+    const char* name;
+    DriverArch arch;
+    const char* port;
+  } const cases[] = {
+      {"64-bit path, port the spooler does not list", DriverArch::X64, "USB999"},
+      {"32-bit path, no port", DriverArch::X86, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetInstallerNames("Cancelled Driver", c.port);
+    const std::string log = FreshInstallLog("cancelled.txt");
+
+    std::atomic<DWORD> threadId{0};
+    std::atomic<int> result{-1};
+    std::thread worker([&] {
+      threadId = GetCurrentThreadId();
+      char queue[256] = {};
+      result = RegisterDriverAndQueue(c.arch, StagedTl420(), queue) ? 1 : 0;
+    });
+    while (threadId == 0) Sleep(1);
+    const HWND dialog = WaitForThreadDialog(threadId, 10000);
+    EXPECT_NE(nullptr, dialog);
+    if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    worker.join();
+
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(c.port, std::string(InstallerNames.PortName));
+    EXPECT_FALSE(FindDriver(L"Windows x64", L"Cancelled Driver").found);
+    EXPECT_FALSE(FindDriver(L"Windows NT x86", L"Cancelled Driver").found);
+    EXPECT_TRUE(QueueNames().empty());
+    EXPECT_FALSE(FileExists(log));
+  }
+}
+
+TEST_F(Registration, PaperSizeIsConfirmedOrGivenUpAfterThreeAttempts) {
+  // A queue whose driver answers for its document properties takes the new size.
+  char queue[256] = {};
+  ASSERT_TRUE(RegisterDriverAndQueue(DriverArch::X64, StagedTl420(), queue));
+  SetPrinterPaperSize("TL420", 720, 1350);
+  {
+    const std::vector<BYTE> buffer = QueueInfo("TL420");
+    ASSERT_FALSE(buffer.empty());
+    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode;
+    ASSERT_NE(nullptr, dm);
+    EXPECT_EQ(static_cast<DWORD>(DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME),
+              dm->dmFields & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME));
+    EXPECT_EQ(DMPAPER_USER, dm->dmPaperSize);
+    EXPECT_EQ(720, dm->dmPaperWidth);
+    EXPECT_EQ(1350, dm->dmPaperLength);
+    EXPECT_EQ(std::wstring(L"Custom"), dm->dmFormName);
+  }
+
+  // A driver whose user-interface module is missing cannot merge a device mode:
+  // three attempts, 100 ms apart, then the queue keeps its own paper.
+  ASSERT_TRUE(AddDriverDirectly("NoUi Driver", L"Missing.dll"));
+  DEVMODEW letter{};
+  letter.dmSpecVersion = DM_SPECVERSION;
+  letter.dmSize = sizeof(letter);
+  letter.dmFields = DM_PAPERSIZE;
+  letter.dmPaperSize = DMPAPER_LETTER;
+  ASSERT_TRUE(AddQueueDirectly("NoUi", "NoUi Driver", &letter));
+  const DWORD start = GetTickCount();
+  SetPrinterPaperSize("NoUi", 720, 1350);
+  const DWORD elapsed = GetTickCount() - start;
+  EXPECT_GE(elapsed, 190u);
+  EXPECT_LT(elapsed, 2000u);
+  const std::vector<BYTE> buffer = QueueInfo("NoUi");
+  ASSERT_FALSE(buffer.empty());
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode;
+  ASSERT_NE(nullptr, dm);
+  EXPECT_EQ(DMPAPER_LETTER, dm->dmPaperSize);
+}
+
+TEST_F(Registration, DevicePathIsTheChosenDetectedPrinterOfTheModel) {
+  struct Entry {
+    const char* model;
+    const char* path;
+    int selected;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> list;
+    const char* expected;
+  } const cases[] = {
+      {"nothing detected", {}, ""},
+      {"one printer, not selected", {{"TL420", "path-a", 0}}, "path-a"},
+      {"the selected one", {{"TL420", "path-a", 0}, {"TL420", "path-b", 1}}, "path-b"},
+      {"first selected wins", {{"TL420", "path-a", 1}, {"TL420", "path-b", 1}}, "path-a"},
+      {"chosen printer of another model", {{"TL421", "path-a", 1}, {"TL420", "path-b", 0}}, ""},
+      {"first entry of another model", {{"TL421", "path-a", 0}, {"TL420", "path-b", 0}}, ""},
+      {"the list ends at an empty model name", {{"TL420", "path-a", 0}, {"", "", 0}, {"TL420", "path-c", 1}},
+       "path-a"},
+      {"model name only beginning like the selected one", {{"TL4200", "path-a", 1}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(DetectedPrinterList, 0, sizeof(DetectedPrinterList));
+    for (size_t i = 0; i < c.list.size(); ++i) {
+      std::strcpy(DetectedPrinterList[i].szModelName, c.list[i].model);
+      std::strcpy(DetectedPrinterList[i].szDevicePath, c.list[i].path);
+      DetectedPrinterList[i].nSelected = c.list[i].selected;
+    }
+    EXPECT_EQ(c.expected, ChosenDevicePath());
+  }
+}
+
+}  // namespace

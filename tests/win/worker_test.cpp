@@ -1,0 +1,262 @@
+// Whole installations by the worker, with the embedded package and the simulated
+// printer plugged in, checked through the spooler, registry, shell and files.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "install/registration.h"
+#include "install/staging.h"
+#include "install/worker.h"
+#include "support/install_setup.h"
+#include "tools/usbsim/usb_sim.h"
+
+namespace {
+
+constexpr DWORD kRefusal = ERROR_ACCESS_DENIED;
+
+BOOL WINAPI RefuseDriver(LPWSTR, DWORD, LPBYTE) {
+  SetLastError(kRefusal);
+  return FALSE;
+}
+
+HANDLE WINAPI RefuseQueue(LPWSTR, DWORD, LPBYTE) {
+  SetLastError(kRefusal);
+  return nullptr;
+}
+
+BOOL WINAPI NoDriverDirectory(LPSTR, LPSTR, DWORD, LPBYTE, DWORD, LPDWORD) {
+  SetLastError(ERROR_INVALID_ENVIRONMENT);
+  return FALSE;
+}
+
+std::string TempDir() {
+  char t[256];
+  ReadTempDir(t);
+  return t;
+}
+
+std::wstring StartMenu() {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_STARTMENU, nullptr, 0, path);
+  return path;
+}
+
+bool IsDirectory(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool WideFileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string DefaultPrinter() {
+  char name[256] = {};
+  DWORD size = sizeof(name);
+  return GetDefaultPrinterA(name, &size) ? name : "";
+}
+
+// What start-up and the controller do before the worker starts, for one model of the
+// shipped table: package, language files, names, model table, detection, port, folder.
+class Installation {
+ public:
+  Installation(int languageMode, const char* model) {
+    LoadPackage(wizard.m_pPackage, wizard.m_nPackageSize);
+    wizard.m_nLanguageMode = languageMode;
+    const std::string temp = TempDir();
+    if (wizard.m_pPackage)
+      ExtractLanguageFiles(languageMode, wizard.m_pPackage, static_cast<size_t>(wizard.m_nPackageSize),
+                           temp.c_str());
+    std::memset(&InstallerNames, 0, sizeof(InstallerNames));
+    ReadInstallerNames((temp + "InstallConfig.txt").c_str());
+    LoadModelTable((temp + "PrinterName.txt").c_str());
+    wizard.m_hLangDll = LoadLibraryExA((temp + "Language.dll").c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+
+    char paths[kDevicePathListSize] = {};
+    DetectUsbPrinters(paths);
+    std::strcpy(SelectedModelName, model);
+    for (int row = 1; row < kModelTableSize; ++row) {
+      if (std::strcmp(ModelTable[row].ModelName, model) == 0) {
+        SelectedModelIndex = row;
+        ResolveUsbPort(ModelTable[row].VidPid, ModelTable[row].HardwareID);
+      }
+    }
+    char dir[256] = {};
+    ExpandEnvironmentStringsA("%ProgramFiles%\\", dir, sizeof(dir));
+    installDir = std::string(dir) + InstallerNames.ProgramFolder + "\\" + model;
+    CreateDirectoryPath(installDir.c_str());
+    std::strcpy(wizard.m_szInstallDir, installDir.c_str());
+  }
+  ~Installation() {
+    if (wizard.m_hLangDll) FreeLibrary(wizard.m_hLangDll);
+    std::free(wizard.m_pPackage);
+  }
+
+  // Runs the worker on a thread of its own, as the controller starts it, and waits for it.
+  void Run() {
+    std::thread worker(InstallWorker, static_cast<void*>(&wizard));
+    worker.join();
+  }
+
+  CBrevikPrinterSetupDlg wizard;
+  std::string installDir;
+};
+
+std::vector<std::string> LogLines(const std::string& path) {
+  std::vector<std::string> lines;
+  const std::string text = ReadWholeFile(path);
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\r\n", start)) != std::string::npos; start = end + 3)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+class Worker : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(usbsim::Plug(usbsim::DefaultPrinter())); }
+  void SetUp() override { Spooler = SystemSpoolerCalls(); }
+  void TearDown() override {
+    Spooler = SystemSpoolerCalls();
+    SetInstallLogPath(nullptr);
+  }
+};
+
+TEST_F(Worker, WholeInstallationOfTheConnectedPrinter) {
+  const std::string log = FreshInstallLog("whole.txt");
+  SetRunOnceValue("QuenbyUninstaller");
+  Installation run(2, "TL420");
+  ASSERT_EQ(kInstallPending, run.wizard.m_nInstallResult.load());
+  run.Run();
+  EXPECT_EQ(kInstallSucceeded, run.wizard.m_nInstallResult.load());
+
+  // The 64-bit build registers the 64-bit driver only.
+  EXPECT_TRUE(ChoosesX64Installation());
+  const RegisteredDriver driver = FindDriver(L"Windows x64", L"TL420 Driver");
+  ASSERT_TRUE(driver.found);
+  EXPECT_EQ(L"TL420Drv.dll", driver.driverFile);
+  EXPECT_EQ(L"TL420GPC.pcd", driver.dataFile);
+  EXPECT_EQ(L"TL420UI.dll", driver.configFile);
+  EXPECT_FALSE(FindDriver(L"Windows NT x86", L"TL420 Driver").found);
+
+  PrinterModel row = Tl420Row();
+  ExpectInstalledQueue("TL420", row, "TL420 Driver", "USB001", usbsim::DevicePathOf(usbsim::DefaultPrinter()));
+  EXPECT_EQ("TL420", DefaultPrinter());
+  EXPECT_EQ(316u, ReadWholeFile(DriverDirectory() + "\\TL420GPC.pcd").size());
+
+  const std::wstring folder = StartMenu() + L"\\TL420 Printer Driver";
+  const std::wstring shortcut = folder + L"\\Uninstall Printer Driver.lnk";
+  const std::map<std::string, std::string> values = {
+      {"Program Directory", AnsiZ(run.installDir)},
+      {"Language", AnsiZ("English")},
+      {"PrinterName", AnsiZ("TL420")},
+      {"StartMenuDir", AnsiZ(fw::ToAnsi(folder.c_str()))},
+      {"Uninstaller", AnsiZ(fw::ToAnsi(shortcut.c_str()))},
+      {"PrinterDriver", AnsiZ("TL420 Driver")},
+      {"MonitorName", AnsiZ("Label USB Printer Monitor")},
+      {"PortName", AnsiZ("USB001")},
+  };
+  EXPECT_EQ(values, KeyValues("SOFTWARE\\TL420"));
+  char printer[256] = {};
+  GetPrivateProfileStringA("Print Settings", "PrinterName", "", printer, sizeof(printer),
+                           (run.installDir + "\\Uninstall.ini").c_str());
+  EXPECT_STREQ("TL420", printer);
+  const LinkInfo link = ReadShortcut(shortcut);
+  ASSERT_TRUE(link.loaded);
+  EXPECT_EQ(WideOf(run.installDir + "\\Uninstaller.exe"), link.path);
+  EXPECT_TRUE(FileExists(run.installDir + "\\Uninstaller.exe"));
+  EXPECT_FALSE(RunOnceValueExists("QuenbyUninstaller"));
+
+  const std::vector<std::string> lines = LogLines(log);
+  ASSERT_EQ(3u, lines.size()) << ReadWholeFile(log);
+  EXPECT_EQ("**** FileCount=" + std::to_string(PackageFileCount(run.wizard.m_pPackage, static_cast<size_t>(run.wizard.m_nPackageSize))),
+            lines[0]);
+  EXPECT_EQ("**** Retrace Finish", lines[1]);
+  EXPECT_EQ(0u, lines[2].rfind("AddPrinter hPrinter = ", 0)) << lines[2];
+
+  // A second run for the same model adds a further queue and makes it the default.
+  Installation again(2, "TL420");
+  again.Run();
+  EXPECT_EQ(kInstallSucceeded, again.wizard.m_nInstallResult.load());
+  ExpectInstalledQueue("TL420 (1)", row, "TL420 Driver", "USB001", usbsim::DevicePathOf(usbsim::DefaultPrinter()));
+  EXPECT_FALSE(QueueInfo("TL420").empty());
+  EXPECT_EQ("TL420 (1)", DefaultPrinter());
+  EXPECT_TRUE(ReadShortcut(shortcut).loaded);
+}
+
+TEST_F(Worker, FailedRegistrationStillLeavesTheUninstallInformation) {
+  struct Case {
+    const char* name;
+    const char* model;
+    SpoolerCalls calls;
+    const char* logLine;  // null: no spooler line
+    bool uninstallInfo;
+  };
+  SpoolerCalls refusedDriver = SystemSpoolerCalls(), refusedQueue = SystemSpoolerCalls(),
+               noDirectory = SystemSpoolerCalls();
+  refusedDriver.pAddPrinterDriverW = RefuseDriver;
+  refusedQueue.pAddPrinterW = RefuseQueue;
+  noDirectory.pGetPrinterDriverDirectoryA = NoDriverDirectory;
+  const Case cases[] = {
+      {"driver registration refused", "TL421", refusedDriver, "AddPrinterDriver = 5", true},
+      {"queue creation refused", "TL424D", refusedQueue, "AddPrinter = 5", true},
+      {"no driver directory", "TL440", noDirectory, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = FreshInstallLog("failed.txt");
+    Installation run(2, c.model);
+    // The controller has confirmed the simulated printer's port.
+    std::strcpy(InstallerNames.PortName, "USB001");
+    Spooler = c.calls;
+    run.Run();
+    Spooler = SystemSpoolerCalls();
+
+    EXPECT_EQ(kInstallFailed, run.wizard.m_nInstallResult.load());
+    EXPECT_TRUE(QueueInfo(c.model).empty());
+    const std::vector<std::string> lines = LogLines(log);
+    ASSERT_EQ(c.logLine ? 3u : 2u, lines.size()) << ReadWholeFile(log);
+    if (c.logLine) EXPECT_EQ(c.logLine, lines[2]);
+
+    const std::wstring folder = StartMenu() + L"\\" + WideOf(c.model) + L" Printer Driver";
+    EXPECT_EQ(c.uninstallInfo, IsDirectory(folder));
+    EXPECT_EQ(c.uninstallInfo, ReadShortcut(folder + L"\\Uninstall Printer Driver.lnk").loaded);
+    EXPECT_EQ(c.uninstallInfo ? 8u : 0u, KeyValues(std::string("SOFTWARE\\") + c.model).size());
+    EXPECT_EQ(c.uninstallInfo, FileExists(run.installDir + "\\Uninstall.ini"));
+    EXPECT_EQ(c.uninstallInfo, FileExists(DriverDirectory() + "\\" + c.model + "GPC.pcd"));
+  }
+}
+
+TEST_F(Worker, StartMenuNamesFollowTheLanguageMode) {
+  struct Case {
+    int mode;
+    const wchar_t* folder;
+    const wchar_t* shortcut;
+  } const cases[] = {
+      {0, L"TL420 打印机驱动", L"卸载 打印机驱动.lnk"},
+      {1, L"TL420 打印機驅動", L"卸載 打印機驅動.lnk"},
+      {2, L"TL420 Printer Driver", L"Uninstall Printer Driver.lnk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Installation run(c.mode, "TL420");
+    // A refused driver registration ends quickly and still writes the Start-menu entries.
+    Spooler.pAddPrinterDriverW = RefuseDriver;
+    run.Run();
+    Spooler = SystemSpoolerCalls();
+
+    const std::wstring folder = StartMenu() + L"\\" + c.folder;
+    EXPECT_TRUE(IsDirectory(folder));
+    const LinkInfo link = ReadShortcut(folder + L"\\" + c.shortcut);
+    ASSERT_TRUE(link.loaded);
+    EXPECT_EQ(WideOf(run.installDir + "\\Uninstaller.exe"), link.path);
+  }
+}
+
+}  // namespace
