@@ -7,13 +7,19 @@ if [ "${1:-}" = "--stop" ]; then
   [ -f "/tmp/.X$n-lock" ] && kill "$(tr -d ' ' < "/tmp/.X$n-lock")" 2>/dev/null || true
   exit 0
 fi
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n"; exit 0; }
-    sleep 0.1
-  done
+# Xvfb picks a free display itself (-displayfd), so that servers started at the
+# same moment by parallel tests never race for one number.
+out=$(mktemp /tmp/xvfb-display.XXXXXX)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
+for _ in $(seq 100); do
+  if [ -s "$out" ]; then
+    n=$(head -n 1 "$out")
+    rm -f "$out"
+    echo ":$n"
+    exit 0
+  fi
+  sleep 0.1
 done
-echo "no free X display" >&2
+rm -f "$out"
+echo "Xvfb did not start" >&2
 exit 1

@@ -108,7 +108,11 @@ class Session:
     def start(self):
         self.program = subprocess.Popen(["wine", self.setup_exe], env=self.env(),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.window = wait_for(self.find_wizard, timeout=60, what="the wizard window")
+        try:
+            self.window = wait_for(self.find_wizard, timeout=60, what="the wizard window")
+        except Failure:
+            raise Failure(f"no wizard window on {self.display}; program running: {self.running()}; "
+                          f"windows: {self.visible_windows()}")
         # Keyboard focus: nothing manages windows here, so click into the window once.
         self.click(260, 60)
         return self.window

@@ -261,3 +261,18 @@ TEST(Controller, CancelledPortDialogGoesStraightToTheFailedResult) {
   EXPECT_STREQ("TL420", SelectedModelName);
   EXPECT_EQ(1, SelectedModelIndex);
 }
+
+TEST(Controller, AnInstallationPathTooLongFailsInsteadOfBeingCut) {
+  LoadDefaultModel();
+  std::memset(InstallerNames.ProgramFolder, 'F', 250);
+  InstallerNames.ProgramFolder[250] = '\0';
+  WizardHarness w;
+  w.dlg.m_nPage = kPageModels;
+  FillDetected(0);
+  std::strcpy(DetectedPrinterList[0].szModelName, "TL420");
+  w.Send(WM_COMMAND, ID_WIZARD_NEXT);
+  EXPECT_EQ(kPageResult, w.dlg.m_nPage);
+  EXPECT_EQ(kInstallFailed, w.dlg.m_nInstallResult.load());
+  EXPECT_EQ('\0', w.dlg.m_szInstallDir[0]);
+  InstallerNames.ProgramFolder[0] = '\0';
+}
