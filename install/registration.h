@@ -38,7 +38,7 @@ bool RegisterDriverAndQueue(DriverArch arch, const StagedDriver& staged, char (&
 // The local printers and connections at level 2; null when the spooler cannot list them.
 fw::ScopedLocal EnumInstalledPrinters(DWORD& count);
 
-// modelName, or "<modelName> (n)" with the lowest n whose name no queue has (exact compare).
+// modelName, or "<modelName> (n)" with the lowest n whose name no queue has (letter case ignored).
 void ChooseQueueName(const char* modelName, char (&queueName)[256]);
 
 // The device path of the detected printer being installed: the selected entry of the
