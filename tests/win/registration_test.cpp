@@ -17,18 +17,6 @@
 
 namespace {
 
-constexpr DWORD kRefusal = ERROR_ACCESS_DENIED;
-
-BOOL WINAPI RefuseDriver(LPWSTR, DWORD, LPBYTE) {
-  SetLastError(kRefusal);
-  return FALSE;
-}
-
-HANDLE WINAPI RefuseQueue(LPWSTR, DWORD, LPBYTE) {
-  SetLastError(kRefusal);
-  return nullptr;
-}
-
 StagedDriver StagedTl420() {
   StagedDriver s{};
   std::strcpy(s.szDriverDirectory, DriverDirectory().c_str());

@@ -19,18 +19,6 @@
 
 namespace {
 
-constexpr DWORD kRefusal = ERROR_ACCESS_DENIED;
-
-BOOL WINAPI RefuseDriver(LPWSTR, DWORD, LPBYTE) {
-  SetLastError(kRefusal);
-  return FALSE;
-}
-
-HANDLE WINAPI RefuseQueue(LPWSTR, DWORD, LPBYTE) {
-  SetLastError(kRefusal);
-  return nullptr;
-}
-
 BOOL WINAPI NoDriverDirectory(LPSTR, LPSTR, DWORD, LPBYTE, DWORD, LPDWORD) {
   SetLastError(ERROR_INVALID_ENVIRONMENT);
   return FALSE;

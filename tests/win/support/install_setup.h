@@ -25,6 +25,19 @@
 #include "payload/package.h"
 #include "support/wine_fixture.h"
 
+// Stand-ins for the spooler seam: the refusals the spooler here never gives.
+constexpr DWORD kRefusal = ERROR_ACCESS_DENIED;
+
+inline BOOL WINAPI RefuseDriver(LPWSTR, DWORD, LPBYTE) {
+  SetLastError(kRefusal);
+  return FALSE;
+}
+
+inline HANDLE WINAPI RefuseQueue(LPWSTR, DWORD, LPBYTE) {
+  SetLastError(kRefusal);
+  return nullptr;
+}
+
 // Row 1 of the shipped model table.
 inline PrinterModel Tl420Row() {
   PrinterModel m{};
