@@ -11,10 +11,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from support import Session, PRINTER, wait_for  # noqa: E402
-
-NEXT = (458, 362)
-FINISH = (260, 305)
+from support import Session, PRINTER, NEXT, FINISH, wait_page  # noqa: E402
 
 
 def main():
@@ -37,13 +34,10 @@ def main():
                     shot = shot % 50 + 2
         else:
             s.click(*NEXT)
-            time.sleep(1.5)
-            s.screenshot("2-models")
+            wait_page(s, 1, "2-models")
             s.click(*NEXT)
-            time.sleep(1.0)
-            s.screenshot("3-progress")
-            time.sleep(4.0)
-            s.screenshot("4-result")
+            wait_page(s, 2, "3-progress", timeout=10)
+            wait_page(s, 3, "4-result")
             s.click(*FINISH)
             s.wait_exit(timeout=30)
         print("\nWhat the installation left behind:", flush=True)

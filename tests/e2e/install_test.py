@@ -4,37 +4,16 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from support import Session, check, main, wait_for, PRINTER  # noqa: E402
+from support import Session, check, main, wait_for, wait_page, page_of, PRINTER, NEXT, FINISH  # noqa: E402
 
-NEXT = (458, 362)            # centre of the Next button
-FINISH = (260, 305)          # centre of the result button
 STATUS_CELL = (174, 102, 284, 142)  # first row's installed column
 FINISH_RECT = (172, 282, 348, 328)
-HEADER_BAND = (236, 244, 252)
 SELECTED_ROW = (222, 222, 222)
 INSTALLED_BLUE = (0x39, 0x7C, 0xE8)
 FAILURE_RED = (0xDC, 0x0A, 0x0A)
 MESSAGE_CAPTION = "Printer Driver Installation"
 INSTALL_DIR = ("Program Files", "MerrowPrinterDriver", PRINTER["model"])
 KEPT = {"uninstaller.exe", "uninstall.ini", "uninstall.txt", "orlaprinterservice.exe"}
-
-
-def page_of(s, label):
-    """Which page is shown, told by colours only that page paints."""
-    shot = s.screenshot(label)
-    if s.pixels(shot, 40, 70)[0] == HEADER_BAND:
-        return 1, shot
-    if s.pixels(shot, 10, 380)[0] == (255, 255, 255):
-        # The result button covers (200, 290); on the progress page it is white.
-        return (2 if s.pixels(shot, 200, 290)[0] == (255, 255, 255) else 3), shot
-    return 0, shot
-
-
-def wait_page(s, page, label, timeout=30):
-    def seen():
-        p, shot = page_of(s, label)
-        return shot if p == page else None
-    return wait_for(seen, timeout=timeout, interval=0.5, what=f"page {page} ({label})")
 
 
 def test_no_printer_message_and_escape():

@@ -16,6 +16,9 @@ IMPORT = "/usr/bin/import"
 PRINTER = dict(model="TL420", vid="3a7c", pid="0420", serial="SN001",
                hwid="TL420_USB_Printer", port="USB001")
 WIZARD_SIZE = (520, 390)
+NEXT = (458, 362)       # centre of the Next button
+FINISH = (260, 305)     # centre of the result button
+HEADER_BAND = (236, 244, 252)
 
 
 class Failure(AssertionError):
@@ -195,6 +198,24 @@ class Session:
     # -- what was installed
     def installed(self, model):
         return self.wine(self.info_exe, model, check_rc=False)
+
+
+def page_of(s, label):
+    """Which page is shown, told by colours only that page paints."""
+    shot = s.screenshot(label)
+    if s.pixels(shot, 40, 70)[0] == HEADER_BAND:
+        return 1, shot
+    if s.pixels(shot, 10, 380)[0] == (255, 255, 255):
+        # The result button covers (200, 290); on the progress page it is white.
+        return (2 if s.pixels(shot, 200, 290)[0] == (255, 255, 255) else 3), shot
+    return 0, shot
+
+
+def wait_page(s, page, label, timeout=30):
+    def seen():
+        p, shot = page_of(s, label)
+        return shot if p == page else None
+    return wait_for(seen, timeout=timeout, interval=0.5, what=f"page {page} ({label})")
 
 
 def main(tests):
