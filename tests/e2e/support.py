@@ -153,9 +153,16 @@ class Session:
                 return wid
         return None
 
+    def window_name(self, wid):
+        out = subprocess.run(["xdotool", "getwindowname", wid], env=self.env(), capture_output=True).stdout
+        return out.decode("utf-8", errors="replace").rstrip("\n")
+
     def find_window_named(self, title):
-        ids = self.xdotool("search", "--onlyvisible", "--name", "^" + title + "$").split()
-        return ids[0] if ids else None
+        # Compared here rather than by xdotool's pattern, which misses non-ASCII titles.
+        for wid, _ in self.visible_windows():
+            if self.window_name(wid) == title:
+                return wid
+        return None
 
     def origin(self):
         g = self.geometry(self.window)
