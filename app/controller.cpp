@@ -7,6 +7,7 @@
 #include "app/wizard_dlg.h"
 #include "detect/port_dlg.h"
 #include "detect/usb_detect.h"
+#include "install/registration.h"
 #include "install/staging.h"
 #include "install/worker.h"
 #include "payload/installer_names.h"
@@ -192,6 +193,7 @@ bool CBrevikPrinterSetupDlg::OnWizardNext(WPARAM, LPARAM, LRESULT& result) {
     }
   }
   fw::CopyText(SelectedModelName, sizeof(SelectedModelName), chosen->szModelName);
+  fw::CopyText(SelectedDevicePath, sizeof(SelectedDevicePath), ChosenDevicePath().c_str());
 
   for (int row = 0; row < kModelTableSize; ++row) {
     if (std::strcmp(ModelTable[row].ModelName, SelectedModelName) == 0) {

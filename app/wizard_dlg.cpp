@@ -10,6 +10,7 @@
 CBrevikPrinterSetupDlg* WizardDialog = nullptr;
 char SelectedModelName[256];
 int SelectedModelIndex = 0;
+char SelectedDevicePath[128];
 
 void ReadTempDir(char (&tempDir)[256]) {
   std::memset(tempDir, 0, sizeof(tempDir));

@@ -91,6 +91,9 @@ extern CBrevikPrinterSetupDlg* WizardDialog;
 // The model being installed, set by the controller when the installation starts.
 extern char SelectedModelName[256];
 extern int SelectedModelIndex;
+// The device path of the detected printer being installed (empty when none), taken
+// with the model: the worker must not read the detection list, which Refresh rebuilds.
+extern char SelectedDevicePath[128];
 
 // TempDir: the user's temporary folder as GetTempPathA answers it, with its trailing backslash.
 void ReadTempDir(char (&tempDir)[256]);

@@ -97,8 +97,7 @@ void SetNumber(HANDLE printer, const char* name, int32_t value) {
 
 // The values the driver reads; results are not looked at.
 void WritePrinterData(HANDLE printer, const PrinterModel& model) {
-  const std::string devicePath = ChosenDevicePath();
-  SetText(printer, "DevicePath", devicePath.c_str());
+  SetText(printer, "DevicePath", SelectedDevicePath);
   SetText(printer, "VidAndPid", model.VidPid);
   SetNumber(printer, "Speed", model.Speed);
   SetNumber(printer, "SpeedMin", model.SpeedMin);

@@ -43,6 +43,7 @@ void ChooseQueueName(const char* modelName, char (&queueName)[256]);
 
 // The device path of the detected printer being installed: the selected entry of the
 // detection list (else its first), when it is of the model being installed; else empty.
+// Taken into SelectedDevicePath when the installation starts.
 std::string ChosenDevicePath();
 
 // Makes width x length (tenths of a millimetre) the queue's default paper; gives up silently.

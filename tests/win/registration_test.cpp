@@ -118,6 +118,7 @@ TEST_F(Registration, DriverQueueDataAndPaperOfTheModel) {
   std::strcpy(DetectedPrinterList[0].szDevicePath, devicePath.c_str());
   std::strcpy(DetectedPrinterList[0].szModelName, "TL420");
   DetectedPrinterList[0].nSelected = 1;
+  std::strcpy(SelectedDevicePath, devicePath.c_str());
 
   char queue[256] = {};
   ASSERT_TRUE(RegisterDriverAndQueue(DriverArch::X64, StagedTl420(), queue));

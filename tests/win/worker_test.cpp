@@ -69,6 +69,7 @@ class Installation {
     char paths[kDevicePathListSize] = {};
     DetectUsbPrinters(paths);
     std::strcpy(SelectedModelName, model);
+    fw::CopyText(SelectedDevicePath, sizeof(SelectedDevicePath), ChosenDevicePath().c_str());
     for (int row = 1; row < kModelTableSize; ++row) {
       if (std::strcmp(ModelTable[row].ModelName, model) == 0) {
         SelectedModelIndex = row;
