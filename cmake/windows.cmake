@@ -62,6 +62,10 @@ set_target_properties(usbsim_tool PROPERTIES OUTPUT_NAME usbsim)
 target_link_libraries(usbsim_tool PRIVATE usbsim)
 target_link_options(usbsim_tool PRIVATE ${STATIC_LINK})
 
+# The program must start on a bare Windows: it may import system DLLs only.
+add_test(NAME imports_only_system_dlls
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh $<TARGET_FILE:LabelPrinterSetup> ${MINGW_TRIPLE}-objdump)
+
 # What an installation left behind, printed for people and tests.
 add_executable(setupinfo tools/setupinfo/main.cpp)
 target_link_libraries(setupinfo PRIVATE setup_core)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Sets up the machine, builds all three builds and runs every test.
 #   scripts/test.sh
-set -eu
+set -eu -o pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 root=$src/build
 "$src/scripts/setup.sh"
@@ -14,10 +14,11 @@ trap '"$src/scripts/start-xvfb.sh" --stop "$display"' EXIT
 
 status=0
 (cd "$root/native" && ctest --output-on-failure) | tee "$root/native-ctest.log" || status=1
+(cd "$root/i686" && ctest --output-on-failure) | tee "$root/i686-ctest.log" || status=1
 (cd "$root/x86_64" && ctest --output-on-failure -j 2) | tee "$root/windows-ctest.log" || status=1
 
 passed=0; failed=0
-for log in "$root/native-ctest.log" "$root/windows-ctest.log"; do
+for log in "$root/native-ctest.log" "$root/i686-ctest.log" "$root/windows-ctest.log"; do
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
   if [ -z "$line" ]; then status=1; continue; fi
   f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
