@@ -15,8 +15,13 @@ for _ in $(seq 100); do
   if [ -s "$out" ]; then
     n=$(head -n 1 "$out")
     rm -f "$out"
-    echo ":$n"
-    exit 0
+    # Answer only once the server takes clients: a program started earlier finds no display.
+    for _ in $(seq 100); do
+      DISPLAY=":$n" xwininfo -root >/dev/null 2>&1 && { echo ":$n"; exit 0; }
+      sleep 0.1
+    done
+    echo "Xvfb :$n does not answer" >&2
+    exit 1
   fi
   sleep 0.1
 done

@@ -80,7 +80,7 @@ class Session:
 
     def env(self):
         env = dict(os.environ)
-        env.update(WINEPREFIX=str(self.prefix), WINEDEBUG="-all", DISPLAY=self.display,
+        env.update(WINEPREFIX=str(self.prefix), WINEDEBUG="err+all,fixme-all", DISPLAY=self.display,
                    LC_ALL=self.language, WINEDLLOVERRIDES="mscoree,mshtml=")
         return env
 
@@ -99,23 +99,30 @@ class Session:
         return self.c_drive() / "users" / os.environ.get("USER", "root") / "Temp"
 
     # -- the simulated printer
-    def plug(self, spooler_port=True, **overrides):
+    def plug(self, **overrides):
         p = dict(PRINTER, **overrides)
         args = [self.usbsim_exe, "plug", "--vid", p["vid"], "--pid", p["pid"], "--serial", p["serial"],
                 "--hwid", p["hwid"], "--port", p["port"]]
-        if not spooler_port:
-            args.append("--no-spooler-port")
         self.wine(*args)
 
     # -- the program
     def start(self):
-        self.program = subprocess.Popen(["wine", self.setup_exe], env=self.env(),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            self.window = wait_for(self.find_wizard, timeout=60, what="the wizard window")
-        except Failure:
-            raise Failure(f"no wizard window on {self.display}; program running: {self.running()}; "
-                          f"windows: {self.visible_windows()}")
+        self.program_log = self.artifacts / "wine.log"
+        for attempt in (1, 2):
+            with open(self.program_log, "ab") as log:
+                self.program = subprocess.Popen(["wine", self.setup_exe], env=self.env(),
+                                                stdout=log, stderr=log)
+            found = wait_for(lambda: self.find_wizard() or (not self.running() and "exited"),
+                             timeout=60, what="the wizard window")
+            if found != "exited":
+                break
+            # Now and then Wine's display driver fails to come up with a fresh X server;
+            # the program then ends at once without a window. Give it one more start.
+            if attempt == 2 or "no driver could be loaded" not in self.program_log.read_text(errors="replace"):
+                raise Failure(f"the program ended without a window on {self.display} "
+                              f"(exit {self.program.poll()}); wine said: "
+                              f"{self.program_log.read_text(errors='replace')[-2000:]}")
+        self.window = found
         # Keyboard focus: nothing manages windows here, so click into the window once.
         self.click(260, 60)
         return self.window
