@@ -55,17 +55,6 @@ bool AddQueueDirectly(const std::string& name, const char* driver, DEVMODEW* dev
   return h != nullptr;
 }
 
-// The lines of the install log, split after each message's "\r\r\n".
-std::vector<std::string> LogLines(const std::string& path) {
-  std::vector<std::string> lines;
-  const std::string text = ReadWholeFile(path);
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\r\n", start)) != std::string::npos; start = end + 3)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 // The first dialog window that thread shows, waiting up to timeoutMs.
 HWND WaitForThreadDialog(DWORD threadId, DWORD timeoutMs) {
   for (DWORD waited = 0; waited < timeoutMs; waited += 50) {

@@ -97,16 +97,6 @@ class Installation {
   std::string installDir;
 };
 
-std::vector<std::string> LogLines(const std::string& path) {
-  std::vector<std::string> lines;
-  const std::string text = ReadWholeFile(path);
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\r\n", start)) != std::string::npos; start = end + 3)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 class Worker : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(usbsim::Plug(usbsim::DefaultPrinter())); }

@@ -106,6 +106,17 @@ inline std::string FreshInstallLog(const char* name) {
 // The log's messages as the file holds them: each "\r\n" of a format becomes "\r\r\n".
 inline std::string LogLine(const std::string& text) { return text + "\r\r\n"; }
 
+// The lines of the install log, split after each message's "\r\r\n".
+inline std::vector<std::string> LogLines(const std::string& path) {
+  std::vector<std::string> lines;
+  const std::string text = ReadWholeFile(path);
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\r\n", start)) != std::string::npos; start = end + 3)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 struct PrinterHandle {
   HANDLE h = nullptr;
   explicit PrinterHandle(const std::string& name) {
