@@ -8,9 +8,11 @@ if [ "${1:-}" = "--stop" ]; then
   exit 0
 fi
 # Xvfb picks a free display itself (-displayfd), so that servers started at the
-# same moment by parallel tests never race for one number.
+# same moment by parallel tests never race for one number. -noreset: otherwise the
+# server resets whenever its last client leaves (every xdotool call before the program
+# connects), and a program connecting during a reset finds no display.
 out=$(mktemp /tmp/xvfb-display.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out" >/dev/null 2>&1 &
 for _ in $(seq 100); do
   if [ -s "$out" ]; then
     n=$(head -n 1 "$out")

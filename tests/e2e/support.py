@@ -116,12 +116,14 @@ class Session:
                              timeout=60, what="the wizard window")
             if found != "exited":
                 break
-            # Now and then Wine's display driver fails to come up with a fresh X server;
-            # the program then ends at once without a window. Give it one more start.
+            # Should Wine's display driver still fail to come up, the program ends at once
+            # without a window: start the prefix's Wine afresh and try once more.
             if attempt == 2 or "no driver could be loaded" not in self.program_log.read_text(errors="replace"):
                 raise Failure(f"the program ended without a window on {self.display} "
                               f"(exit {self.program.poll()}); wine said: "
                               f"{self.program_log.read_text(errors='replace')[-2000:]}")
+            subprocess.run(["wineserver", "-k"], env=self.env(), stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env(), stderr=subprocess.DEVNULL)
         self.window = found
         # Keyboard focus: nothing manages windows here, so click into the window once.
         self.click(260, 60)
