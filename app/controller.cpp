@@ -4,20 +4,27 @@
 #include <cstdio>
 #include <cstring>
 
+#include <memory>
+
+#include "app/installation.h"
 #include "app/wizard_dlg.h"
 #include "detect/port_dlg.h"
 #include "detect/usb_detect.h"
-#include "install/registration.h"
+#include "install/install_log.h"
 #include "install/staging.h"
+#include "install/uninstall.h"
 #include "install/worker.h"
 #include "payload/installer_names.h"
 #include "payload/model_table.h"
 #include "ui/catalogue.h"
 #include "ui/layout.h"
 
+fw::ScopedHandle (*StartWorkerThread)(fw::WorkerProc proc, void* param, int priority) = &fw::BeginWorker;
+// Generous: a spooler call can take long, and the window is already gone meanwhile.
+DWORD WorkerWaitBoundMs = 3 * 60 * 1000;
+
 namespace {
 
-const char kDefaultProgramFolder[] = "USB Printer";
 constexpr int kProgressStep = 2;
 constexpr int kProgressFull = 100;
 
@@ -32,12 +39,26 @@ int DetectedCount() {
   return n;
 }
 
-// Appends text to a fixed path buffer; false when it would not fit.
-bool AppendPath(char (&path)[256], const char* text) {
-  const size_t used = std::strlen(path), add = std::strlen(text);
-  if (used + add >= sizeof(path)) return false;
-  std::memcpy(path + used, text, add + 1);
-  return true;
+// The installation on the wizard's worker thread. The thread owns its copy of the
+// request; the result and any question for a port reach the window by message, so the
+// worker never touches the window object, which may be gone before the worker is.
+struct WizardInstallJob : InstallObserver {
+  InstallRequest request;
+  HWND wizard = nullptr;
+
+  void OnInstallResult(int result) override {
+    PostMessageW(wizard, WM_INSTALL_RESULT, static_cast<WPARAM>(result), 0);
+  }
+  bool ChoosePort(char (&portName)[kInstallTextSize]) override {
+    // Answered on the window's thread; a window that is gone answers 0, cancelled.
+    return SendMessageW(wizard, WM_CHOOSE_PORT, 0, reinterpret_cast<LPARAM>(&portName)) != 0;
+  }
+};
+
+UINT InstallWorker(void* param) {
+  const std::unique_ptr<WizardInstallJob> job(static_cast<WizardInstallJob*>(param));
+  InstallPrinter(job->request, *job);
+  return 0;
 }
 
 }  // namespace
@@ -159,11 +180,32 @@ void CBrevikPrinterSetupDlg::ShowFailedResult() {
   Invalidate(nullptr, false);
 }
 
+void CBrevikPrinterSetupDlg::Detect() {
+  char paths[kDevicePathListSize] = {};
+  DetectUsbPrinters(paths);
+  if (m_szPreselectModel[0] == '\0') return;
+  // The model asked for on the command line is the choice, when it is connected.
+  const int count = DetectedCount();
+  int chosen = -1;
+  for (int i = 0; i < count && chosen < 0; ++i)
+    if (_stricmp(DetectedPrinterList[i].szModelName, m_szPreselectModel) == 0) chosen = i;
+  if (chosen < 0) return;
+  for (int i = 0; i < count; ++i) DetectedPrinterList[i].nSelected = i == chosen ? 1 : 0;
+}
+
+bool CBrevikPrinterSetupDlg::AskForPort(char (&portName)[256]) {
+  CSelectPortDlg dlg(m_nLanguageMode, m_hLangDll);
+  m_pPortDialog = &dlg;
+  const bool chosen = !m_bClosing && RunPortDialog(dlg, m_hWnd, portName);
+  m_pPortDialog = nullptr;
+  return chosen && !m_bClosing;
+}
+
 bool CBrevikPrinterSetupDlg::OnWizardNext(WPARAM, LPARAM, LRESULT& result) {
   result = 0;
   if (m_nPage == kPageWelcome) {
-    char paths[kDevicePathListSize] = {};
-    if (DetectUsbPrinters(paths) >= 1) {
+    Detect();
+    if (DetectedCount() >= 1) {
       m_nPage = kPageModels;
       Invalidate(nullptr, false);
     } else {
@@ -171,63 +213,65 @@ bool CBrevikPrinterSetupDlg::OnWizardNext(WPARAM, LPARAM, LRESULT& result) {
     }
     return true;
   }
-  if (m_nPage != kPageModels) return true;
+  // A Next already being handled (its port dialog is open) starts nothing more.
+  if (m_nPage != kPageModels || m_bStarting) return true;
+  m_bStarting = true;
+  StartInstallation();
+  m_bStarting = false;
+  return true;
+}
 
+void CBrevikPrinterSetupDlg::StartInstallation() {
   // Nothing listed (a Refresh found no printer): there is no model to install.
   if (DetectedCount() == 0) {
     ShowNoPrinterMessage();
-    return true;
+    return;
   }
 
-  char path[256] = {};
-  const DWORD expanded = ExpandEnvironmentStringsA("%ProgramFiles%\\", path, sizeof(path));
-  bool fits = expanded > 0 && expanded <= sizeof(path);
-  fits = fits && AppendPath(path, InstallerNames.ProgramFolder[0] ? InstallerNames.ProgramFolder
-                                                                  : kDefaultProgramFolder);
+  const DetectedPrinter& chosen = ChosenPrinter();
+  fw::CopyText(SelectedModelName, sizeof(SelectedModelName), chosen.szModelName);
+  fw::CopyText(SelectedDevicePath, sizeof(SelectedDevicePath), chosen.szDevicePath);
 
-  const DetectedPrinter* chosen = &DetectedPrinterList[0];
-  for (int i = 0; i < kDetectedPrinterCount && DetectedPrinterList[i].szModelName[0]; ++i) {
-    if (DetectedPrinterList[i].nSelected) {
-      chosen = &DetectedPrinterList[i];
-      break;
-    }
-  }
-  fw::CopyText(SelectedModelName, sizeof(SelectedModelName), chosen->szModelName);
-  fw::CopyText(SelectedDevicePath, sizeof(SelectedDevicePath), ChosenDevicePath().c_str());
-
-  for (int row = 0; row < kModelTableSize; ++row) {
-    if (std::strcmp(ModelTable[row].ModelName, SelectedModelName) == 0) {
-      ResolveUsbPort(ModelTable[row].VidPid, ModelTable[row].HardwareID);
-      SelectedModelIndex = row;
-      break;
-    }
+  const int row = FindModelRow(SelectedModelName, false);
+  if (row >= 0) {
+    ResolveUsbPort(ModelTable[row].VidPid, ModelTable[row].HardwareID);
+    SelectedModelIndex = row;
   }
 
-  fits = fits && AppendPath(path, "\\") && AppendPath(path, SelectedModelName);
+  char path[256];
   // A path that does not fit would install somewhere else than named: fail instead of cutting it.
-  if (!fits) {
+  if (!MakeInstallDir(SelectedModelName, path)) {
     ShowFailedResult();
-    return true;
+    return;
   }
 
-  if (!PortExists() && !ChoosePortWithDialog()) {
+  if (!PortExists() && !AskForPort(InstallerNames.PortName)) {
     ShowFailedResult();
-    return true;
+    return;
   }
 
   CreateDirectoryPath(path);
   fw::CopyText(m_szInstallDir, sizeof(m_szInstallDir), path);
-  fw::BeginWorker(&InstallWorker, this, THREAD_PRIORITY_NORMAL);
+
+  auto* job = new WizardInstallJob;
+  job->request = MakeInstallRequest(SelectedModelName, SelectedModelIndex, SelectedDevicePath, m_szInstallDir,
+                                    m_nLanguageMode, m_hLangDll, m_pPackage, m_nPackageSize);
+  job->wizard = m_hWnd;
+  m_hWorker = StartWorkerThread(&InstallWorker, job, THREAD_PRIORITY_NORMAL);
+  if (!m_hWorker) {
+    // No worker, no installation: say so at once instead of waiting for a result.
+    delete job;
+    ShowFailedResult();
+    return;
+  }
 
   m_nPage = kPageProgress;
   Invalidate(nullptr, false);
   SetTimer(m_hWnd, IDT_PROGRESS, IDT_PROGRESS_PERIOD, nullptr);
-  return true;
 }
 
 bool CBrevikPrinterSetupDlg::OnWizardRefresh(WPARAM, LPARAM, LRESULT& result) {
-  char paths[kDevicePathListSize] = {};
-  DetectUsbPrinters(paths);
+  Detect();
   const RECT list = layout::ModelListRect();
   Invalidate(&list, false);
   result = 0;
@@ -246,9 +290,42 @@ bool CBrevikPrinterSetupDlg::OnTimer(WPARAM wParam, LPARAM, LRESULT&) {
   } else if (wParam == IDT_WAIT_RESULT) {
     if (m_nInstallResult.load() != kInstallPending) {
       KillTimer(m_hWnd, IDT_WAIT_RESULT);
-      m_nPage += 1;
+      // The result page follows the progress page, and nothing follows the result page.
+      if (m_nPage == kPageProgress) m_nPage = kPageResult;
       Invalidate(nullptr, false);
     }
   }
+  return false;
+}
+
+bool CBrevikPrinterSetupDlg::OnInstallResult(WPARAM wParam, LPARAM, LRESULT& result) {
+  m_nInstallResult.store(static_cast<int32_t>(wParam));
+  result = 0;
+  return true;
+}
+
+bool CBrevikPrinterSetupDlg::OnChoosePort(WPARAM, LPARAM lParam, LRESULT& result) {
+  auto* portName = reinterpret_cast<char(*)[kInstallTextSize]>(lParam);
+  result = (!m_bClosing && portName != nullptr && AskForPort(*portName)) ? 1 : 0;
+  return true;
+}
+
+void CBrevikPrinterSetupDlg::Close(INT_PTR result) {
+  m_bClosing = true;
+  if (m_pPortDialog != nullptr) m_pPortDialog->EndDialog(IDCANCEL);
+  EndDialog(result);
+}
+
+bool CBrevikPrinterSetupDlg::OnDestroy(WPARAM, LPARAM, LRESULT&) {
+  m_bClosing = true;
+  KillTimer(m_hWnd, IDT_PROGRESS);
+  KillTimer(m_hWnd, IDT_WAIT_RESULT);
+  // The clean-up and the end of the process wait for every step of a running
+  // installation, its uninstall information included. Messages are served meanwhile:
+  // the worker may still report or ask for a port (it is told no).
+  if (m_hWorker && !fw::WaitPumping(m_hWorker.get(), WorkerWaitBoundMs))
+    WriteInstallLog("Installation still running after %d s, not waited for\r\n",
+                    static_cast<int>(WorkerWaitBoundMs / 1000));
+  CleanInstallDirectory(m_szInstallDir);
   return false;
 }

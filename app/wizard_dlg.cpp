@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "install/uninstall.h"
 #include "payload/model_table.h"
 #include "resource.h"
+#include "ui/draw.h"
+#include "ui/pages.h"
 
 CBrevikPrinterSetupDlg* WizardDialog = nullptr;
 char SelectedModelName[256];
@@ -35,6 +36,8 @@ const Entry kMessageMap[] = {
     {WM_COMMAND, ID_WIZARD_REFRESH, &Dlg::OnWizardRefresh},
     {WM_TIMER, 0, &Dlg::OnTimer},
     {WM_DESTROY, 0, &Dlg::OnDestroy},
+    {WM_INSTALL_RESULT, 0, &Dlg::OnInstallResult},
+    {WM_CHOOSE_PORT, 0, &Dlg::OnChoosePort},
 };
 
 }  // namespace
@@ -65,17 +68,8 @@ BOOL CBrevikPrinterSetupDlg::OnInitDialog() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
   MoveWindow(m_hWnd, 0, 0, kWizardWidth, kWizardHeight, TRUE);
 
-  // Centre on the work area of the window's monitor.
-  RECT window{};
-  GetWindowRect(m_hWnd, &window);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof(mi);
-  GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi);
-  const RECT& area = mi.rcWork;
-  const int w = window.right - window.left, h = window.bottom - window.top;
-  SetWindowPos(m_hWnd, nullptr, area.left + (area.right - area.left - w) / 2,
-               area.top + (area.bottom - area.top - h) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Without an owner: centred on the work area of the window's monitor.
+  fw::CentreOnOwner(m_hWnd);
 
   char tempDir[256];
   ReadTempDir(tempDir);
@@ -92,7 +86,46 @@ BOOL CBrevikPrinterSetupDlg::OnInitDialog() {
   return TRUE;
 }
 
-bool CBrevikPrinterSetupDlg::OnDestroy(WPARAM, LPARAM, LRESULT&) {
-  CleanInstallDirectory(*this);
-  return false;
+WizardView CBrevikPrinterSetupDlg::View() const {
+  WizardView v;
+  v.nPage = m_nPage;
+  v.nMinimizeState = m_nMinimizeState;
+  v.nCloseState = m_nCloseState;
+  v.nNextState = m_nNextState;
+  v.nRefreshState = m_nRefreshState;
+  v.nFinishState = m_nFinishState;
+  v.nProgress = m_nProgress;
+  v.nInstallResult = m_nInstallResult.load();
+  v.nLanguageMode = m_nLanguageMode;
+  v.hLangDll = m_hLangDll;
+  v.pPrinters = DetectedPrinterList;
+  return v;
+}
+
+bool CBrevikPrinterSetupDlg::OnPaint(WPARAM, LPARAM, LRESULT& result) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(m_hWnd, &ps);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  {
+    draw::OffscreenBuffer buffer(dc, client.right, client.bottom);
+    if (buffer.dc() != nullptr) {
+      PaintWizard(buffer.dc(), client.right, client.bottom, View());
+      buffer.CopyTo(dc);
+    }
+  }
+  EndPaint(m_hWnd, &ps);
+  result = 0;
+  return true;
+}
+
+// The buffer covers the whole client on every paint: nothing to erase.
+bool CBrevikPrinterSetupDlg::OnEraseBkgnd(WPARAM, LPARAM, LRESULT& result) {
+  result = 1;
+  return true;
+}
+
+bool CBrevikPrinterSetupDlg::OnQueryDragIcon(WPARAM, LPARAM, LRESULT& result) {
+  result = reinterpret_cast<LRESULT>(m_hIcon);
+  return true;
 }

@@ -1,4 +1,4 @@
-// The wizard window object: the whole state of a run that more than one part needs.
+// The wizard window object: the state of the window, its controller and painter.
 #pragma once
 
 #include <atomic>
@@ -6,22 +6,10 @@
 #include <cstdint>
 
 #include "fw/fw.h"
+#include "install/install_request.h"
+#include "ui/wizard_view.h"
 
-// ButtonState
-constexpr int kButtonNormal = 0;
-constexpr int kButtonHover = 1;
-constexpr int kButtonPressed = 2;
-
-// WizardPage
-constexpr int kPageWelcome = 0;
-constexpr int kPageModels = 1;
-constexpr int kPageProgress = 2;
-constexpr int kPageResult = 3;
-
-// InstallResult
-constexpr int kInstallPending = -1;
-constexpr int kInstallFailed = 0;
-constexpr int kInstallSucceeded = 1;
+class CSelectPortDlg;
 
 // Commands the painted buttons post.
 constexpr UINT ID_WIZARD_NEXT = 2000;
@@ -32,6 +20,11 @@ constexpr UINT_PTR IDT_PROGRESS = 1000;
 constexpr UINT IDT_PROGRESS_PERIOD = 50;
 constexpr UINT_PTR IDT_WAIT_RESULT = 1001;
 constexpr UINT IDT_WAIT_RESULT_PERIOD = 500;
+
+// What the installation worker tells the window: its result (wParam), and a request to
+// choose a port (lParam: char[256] to fill; the answer is non-zero when one was chosen).
+constexpr UINT WM_INSTALL_RESULT = WM_APP + 1;
+constexpr UINT WM_CHOOSE_PORT = WM_APP + 2;
 
 constexpr int kWizardWidth = 520;
 constexpr int kWizardHeight = 390;
@@ -47,7 +40,7 @@ class CBrevikPrinterSetupDlg : public fw::Dialog {
   int m_nCloseState;
   int m_nNextState;
   int m_nRefreshState;
-  // Written once by the installation worker, polled by the window's timer.
+  // Set on the window's thread when the worker reports; tests read it from others.
   std::atomic<int32_t> m_nInstallResult;
   int m_nFinishState;
   int m_nPage;
@@ -56,6 +49,8 @@ class CBrevikPrinterSetupDlg : public fw::Dialog {
   int m_nLanguageMode = 2;
   int m_nProgress;
   HMODULE m_hLangDll = nullptr;
+  // A model name given on the command line: preselected after each detection.
+  char m_szPreselectModel[256] = {};
 
   // Message handlers (the table is in wizard_dlg.cpp).
   bool OnPaint(WPARAM, LPARAM, LRESULT&);
@@ -70,22 +65,39 @@ class CBrevikPrinterSetupDlg : public fw::Dialog {
   bool OnWizardRefresh(WPARAM, LPARAM, LRESULT&);
   bool OnTimer(WPARAM, LPARAM, LRESULT&);
   bool OnDestroy(WPARAM, LPARAM, LRESULT&);
+  bool OnInstallResult(WPARAM, LPARAM, LRESULT&);
+  bool OnChoosePort(WPARAM, LPARAM, LRESULT&);
 
   HWND GetSafeHwnd() const { return m_hWnd; }
+  // What the painter draws.
+  WizardView View() const;
 
  private:
   SIZE ClientSize() const;
   void Invalidate(const RECT* area, bool erase);
+  void Detect();
   void ShowNoPrinterMessage();
   // The result page with the installation failed, without any installation.
   void ShowFailedResult();
+  // Runs the port dialog owned by this window; true with the chosen port in portName.
+  bool AskForPort(char (&portName)[256]);
+  void StartInstallation();
+  // Ends the modal loop; an open port dialog ends as cancelled first.
+  void Close(INT_PTR result);
+
+  fw::ScopedHandle m_hWorker;                 // the installation worker, once started
+  CSelectPortDlg* m_pPortDialog = nullptr;    // the port dialog while it is open
+  bool m_bClosing = false;
+  bool m_bStarting = false;                   // Next on the model page is being handled
 
  protected:
   BOOL OnInitDialog() override;
+  void OnOK() override { Close(IDOK); }
+  void OnCancel() override { Close(IDCANCEL); }
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
-// The running wizard; the port dialog and the worker reach its language settings through it.
+// The running wizard (null while none runs).
 extern CBrevikPrinterSetupDlg* WizardDialog;
 
 // The model being installed, set by the controller when the installation starts.
@@ -94,6 +106,11 @@ extern int SelectedModelIndex;
 // The device path of the detected printer being installed (empty when none), taken
 // with the model: the worker must not read the detection list, which Refresh rebuilds.
 extern char SelectedDevicePath[128];
+
+// How the wizard starts its worker; tests put in one that fails.
+extern fw::ScopedHandle (*StartWorkerThread)(fw::WorkerProc proc, void* param, int priority);
+// How long closing waits for a running installation before the process goes on to end.
+extern DWORD WorkerWaitBoundMs;
 
 // TempDir: the user's temporary folder as GetTempPathA answers it, with its trailing backslash.
 void ReadTempDir(char (&tempDir)[256]);

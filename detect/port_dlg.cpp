@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/wizard_dlg.h"
 #include "payload/installer_names.h"
 #include "resource.h"
 #include "ui/catalogue.h"
@@ -29,7 +28,9 @@ const wchar_t* OrEmpty(const wchar_t* text) { return text ? text : L""; }
 
 }  // namespace
 
-bool PortExists() {
+bool PortExists() { return PortExists(InstallerNames.PortName); }
+
+bool PortExists(const char* portName) {
   std::vector<BYTE> buffer;
   DWORD count = 0;
   if (!QueryPorts(buffer, count)) return false;
@@ -37,12 +38,13 @@ bool PortExists() {
   for (DWORD i = 0; i < count; ++i) {
     char name[kPortNameSize];
     fw::WideToAnsiBuffer(name, sizeof(name), OrEmpty(ports[i].pPortName));
-    if (std::strncmp(name, InstallerNames.PortName, sizeof(InstallerNames.PortName)) == 0) return true;
+    if (std::strncmp(name, portName, kPortNameSize) == 0) return true;
   }
   return false;
 }
 
-CSelectPortDlg::CSelectPortDlg() : fw::Dialog(IDD_SELECT_PORT) {}
+CSelectPortDlg::CSelectPortDlg(int languageMode, HMODULE langDll)
+    : fw::Dialog(IDD_SELECT_PORT), m_nLanguageMode(languageMode), m_hLangDll(langDll) {}
 
 void CSelectPortDlg::DoDataExchange() { m_listPorts.Attach(GetDlgItem(m_hWnd, IDC_PORT_LIST)); }
 
@@ -52,11 +54,8 @@ BOOL CSelectPortDlg::OnInitDialog() {
   const int w = m_listPorts.GetClientRect().right;
   m_listPorts.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT);
 
-  HMODULE langDll = nullptr;
-  if (WizardDialog != nullptr) {
-    m_nLanguageMode = WizardDialog->m_nLanguageMode;
-    langDll = WizardDialog->m_hLangDll;
-  }
+  fw::CentreOnOwner(m_hWnd);
+  const HMODULE langDll = m_hLangDll;
   SetWindowTextW(m_hWnd, GetText(m_nLanguageMode, langDll, TextKey::TextPortCaption).c_str());
   m_listPorts.InsertColumn(0, GetText(m_nLanguageMode, langDll, TextKey::TextPortColumn).c_str(), w / 3);
   m_listPorts.InsertColumn(1, GetText(m_nLanguageMode, langDll, TextKey::TextDescriptionColumn).c_str(), w / 3);
@@ -88,10 +87,8 @@ void CSelectPortDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-bool ChoosePortWithDialog() {
-  CSelectPortDlg dlg;
-  if (dlg.DoModal() != IDOK) return false;
-  // Cut to the field, always terminated.
-  fw::WideToAnsiBuffer(InstallerNames.PortName, sizeof(InstallerNames.PortName), dlg.m_strPort.c_str());
+bool RunPortDialog(CSelectPortDlg& dlg, HWND owner, char (&portName)[256]) {
+  if (dlg.DoModal(owner) != IDOK) return false;
+  fw::WideToAnsiBuffer(portName, sizeof(portName), dlg.m_strPort.c_str());
   return true;
 }

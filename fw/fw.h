@@ -219,7 +219,17 @@ class ListView {
 // ---------------------------------------------------------------- worker
 
 using WorkerProc = UINT (*)(void* param);
-// Starts a thread running proc(param) at the given priority; the thread is not waited for.
-bool BeginWorker(WorkerProc proc, void* param, int priority = THREAD_PRIORITY_NORMAL);
+// Starts a thread running proc(param) at the given priority; answers its handle, empty
+// when the thread could not be started.
+ScopedHandle BeginWorker(WorkerProc proc, void* param, int priority = THREAD_PRIORITY_NORMAL);
+
+// Waits for object while dispatching this thread's messages, so that its windows and
+// messages sent by other threads are served meanwhile. False when timeoutMs passed first.
+bool WaitPumping(HANDLE object, DWORD timeoutMs);
+
+// ---------------------------------------------------------------- windows
+
+// Centres a window on its owner; one without an owner on the work area of its monitor.
+void CentreOnOwner(HWND hwnd);
 
 }  // namespace fw

@@ -7,12 +7,8 @@
 #include <cwchar>
 #include <vector>
 
-#include "app/wizard_dlg.h"
 #include "detect/port_dlg.h"
-#include "detect/usb_detect.h"
 #include "install/install_log.h"
-#include "payload/installer_names.h"
-#include "payload/model_table.h"
 
 SpoolerCalls SystemSpoolerCalls() {
   return SpoolerCalls{&::AddPrinterDriverW, &::AddPrinterW, &::GetPrinterDriverDirectoryA};
@@ -37,12 +33,12 @@ using ScopedPrinter = fw::Scoped<HANDLE, PrinterHandleTraits>;
 std::wstring Wide(const char* ansi) { return fw::ToWide(ansi); }
 LPWSTR Writable(std::wstring& s) { return &s[0]; }
 
-bool PortUsable(DriverArch arch) {
-  return arch == DriverArch::X64 ? PortExists() : InstallerNames.PortName[0] != '\0';
+bool PortUsable(DriverArch arch, const char* portName) {
+  return arch == DriverArch::X64 ? PortExists(portName) : portName[0] != '\0';
 }
 
-bool AddDriver(DriverArch arch, const StagedDriver& staged) {
-  std::wstring name = Wide(InstallerNames.DriverName);
+bool AddDriver(DriverArch arch, const InstallRequest& request, const StagedDriver& staged) {
+  std::wstring name = Wide(request.Names.DriverName);
   std::wstring environment = fw::ToWide(arch == DriverArch::X64 ? kDriverEnvironmentX64 : kDriverEnvironmentX86);
   std::wstring driverPath = Wide(staged.szDriverFile);
   std::wstring dataFile = Wide(staged.szDataFile);
@@ -60,11 +56,11 @@ bool AddDriver(DriverArch arch, const StagedDriver& staged) {
   return false;
 }
 
-HANDLE AddQueue(const char* queueName) {
+HANDLE AddQueue(const InstallRequest& request, const char* queueName) {
   std::wstring printerName = Wide(queueName);
   std::wstring shareName = printerName;
-  std::wstring port = Wide(InstallerNames.PortName);
-  std::wstring driver = Wide(InstallerNames.DriverName);
+  std::wstring port = Wide(request.Names.PortName);
+  std::wstring driver = Wide(request.Names.DriverName);
   std::wstring sepFile, parameters;
   std::wstring processor = L"WinPrint", datatype = L"RAW";
 
@@ -96,8 +92,9 @@ void SetNumber(HANDLE printer, const char* name, int32_t value) {
 }
 
 // The values the driver reads; results are not looked at.
-void WritePrinterData(HANDLE printer, const PrinterModel& model) {
-  SetText(printer, "DevicePath", SelectedDevicePath);
+void WritePrinterData(HANDLE printer, const InstallRequest& request) {
+  const PrinterModel& model = request.Model;
+  SetText(printer, "DevicePath", request.szDevicePath);
   SetText(printer, "VidAndPid", model.VidPid);
   SetNumber(printer, "Speed", model.Speed);
   SetNumber(printer, "SpeedMin", model.SpeedMin);
@@ -111,7 +108,7 @@ void WritePrinterData(HANDLE printer, const PrinterModel& model) {
   SetPrinterDataW(printer, userForm, REG_SZ, reinterpret_cast<LPBYTE>(form),
                   static_cast<DWORD>((std::wcslen(form) + 1) * sizeof(wchar_t)));
 
-  SetText(printer, "Language", InstallerNames.LanguageDll);
+  SetText(printer, "Language", request.Names.LanguageDll);
 }
 
 // Only fields inside the device mode's public part are touched.
@@ -141,26 +138,6 @@ bool PaperSizeConfirmed(HANDLE printer, std::wstring& name) {
 }
 
 }  // namespace
-
-const PrinterModel& SelectedModel() {
-  // Element 0 stays empty: a stray index installs nothing of another model.
-  const bool valid = SelectedModelIndex > 0 && SelectedModelIndex < kModelTableSize;
-  return ModelTable[valid ? SelectedModelIndex : 0];
-}
-
-std::string ChosenDevicePath() {
-  const DetectedPrinter* chosen = &DetectedPrinterList[0];
-  for (const DetectedPrinter& p : DetectedPrinterList) {
-    if (p.szModelName[0] == '\0') break;
-    if (p.nSelected) {
-      chosen = &p;
-      break;
-    }
-  }
-  const std::string model(chosen->szModelName, strnlen(chosen->szModelName, sizeof(chosen->szModelName)));
-  if (model.empty() || model != SelectedModelName) return std::string();
-  return std::string(chosen->szDevicePath, strnlen(chosen->szDevicePath, sizeof(chosen->szDevicePath)));
-}
 
 fw::ScopedLocal EnumInstalledPrinters(DWORD& count) {
   count = 0;
@@ -236,19 +213,19 @@ void SetPrinterPaperSize(const char* queueName, int width, int length) {
 
 void SetDefaultQueue(const char* queueName) { SetDefaultPrinterA(queueName); }
 
-bool RegisterDriverAndQueue(DriverArch arch, const StagedDriver& staged, char (&queueName)[256]) {
-  if (!PortUsable(arch) && !ChoosePortWithDialog()) return false;
+bool RegisterDriverAndQueue(DriverArch arch, InstallRequest& request, const StagedDriver& staged,
+                            InstallObserver& observer, char (&queueName)[256]) {
+  if (!PortUsable(arch, request.Names.PortName) && !observer.ChoosePort(request.Names.PortName)) return false;
 
   // On the 32-bit path an earlier registration of the same name can still carry the queue.
-  if (!AddDriver(arch, staged) && arch == DriverArch::X64) return false;
+  if (!AddDriver(arch, request, staged) && arch == DriverArch::X64) return false;
 
-  ChooseQueueName(SelectedModelName, queueName);
-  const ScopedPrinter printer(AddQueue(queueName));
+  ChooseQueueName(request.szModelName, queueName);
+  const ScopedPrinter printer(AddQueue(request, queueName));
   if (!printer) return false;
 
-  const PrinterModel& model = SelectedModel();
-  WritePrinterData(printer.get(), model);
-  SetPrinterPaperSize(queueName, model.PageWidth, model.PageHeight);
+  WritePrinterData(printer.get(), request);
+  SetPrinterPaperSize(queueName, request.Model.PageWidth, request.Model.PageHeight);
   // The handle's value, as the format has it (the low 32 bits on a 64-bit build).
   WriteInstallLog("AddPrinter hPrinter = %x\r\n", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(printer.get())));
   return true;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fw/fw.h"
+#include "install/install_request.h"
 #include "install/staging.h"
-#include "payload/model_table.h"
 
 // The spooler calls whose refusal decides an installation's outcome. They default to
 // the system's own; tests fill in others to provoke refusals the spooler here never gives.
@@ -23,9 +23,6 @@ struct SpoolerCalls {
 SpoolerCalls SystemSpoolerCalls();
 extern SpoolerCalls Spooler;
 
-// The ModelTable row being installed (the empty element 0 for an index out of range).
-const PrinterModel& SelectedModel();
-
 enum class DriverArch { X64, X86 };
 
 constexpr int kPaperUser = 256;  // DMPAPER_USER
@@ -33,18 +30,15 @@ constexpr wchar_t kCustomFormName[] = L"Custom";
 
 // The registration half of an architecture's installation: port confirmation, driver,
 // queue, printer data, paper size. True when the queue was created; queueName gets its name.
-bool RegisterDriverAndQueue(DriverArch arch, const StagedDriver& staged, char (&queueName)[256]);
+// The port comes from request.Names.PortName; when it is not usable the observer is asked.
+bool RegisterDriverAndQueue(DriverArch arch, InstallRequest& request, const StagedDriver& staged,
+                            InstallObserver& observer, char (&queueName)[256]);
 
 // The local printers and connections at level 2; null when the spooler cannot list them.
 fw::ScopedLocal EnumInstalledPrinters(DWORD& count);
 
 // modelName, or "<modelName> (n)" with the lowest n whose name no queue has (letter case ignored).
 void ChooseQueueName(const char* modelName, char (&queueName)[256]);
-
-// The device path of the detected printer being installed: the selected entry of the
-// detection list (else its first), when it is of the model being installed; else empty.
-// Taken into SelectedDevicePath when the installation starts.
-std::string ChosenDevicePath();
 
 // Makes width x length (tenths of a millimetre) the queue's default paper; gives up silently.
 void SetPrinterPaperSize(const char* queueName, int width, int length);

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/wizard_dlg.h"
+#include "fw/fw.h"
 #include "install/inf_rewrite.h"
 #include "install/install_log.h"
-#include "payload/installer_names.h"
 #include "payload/package.h"
 
 namespace {
@@ -93,11 +92,11 @@ bool GetDriverDirectory(PathBuffer& out, const char* environment) {
                                     kPathSize, &needed) != FALSE;
 }
 
-void FormStagedNames(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged) {
-  JoinPath(staged.szInfDirectory, wizard.m_szInstallDir, kInfFolder);
-  FormatPath(staged.szUiFile, "%sUI.dll", SelectedModelName);
-  FormatPath(staged.szDriverFile, "%sDrv.dll", SelectedModelName);
-  FormatPath(staged.szDataFile, "%sGPC.pcd", SelectedModelName);
+void FormStagedNames(const InstallRequest& request, StagedDriver& staged) {
+  JoinPath(staged.szInfDirectory, request.szInstallDir, kInfFolder);
+  FormatPath(staged.szUiFile, "%sUI.dll", request.szModelName);
+  FormatPath(staged.szDriverFile, "%sDrv.dll", request.szModelName);
+  FormatPath(staged.szDataFile, "%sGPC.pcd", request.szModelName);
 }
 
 // A staged file into the version-3 folder of the driver directory.
@@ -130,11 +129,11 @@ void StageDriverModules(const char* installDir, const StagedDriver& staged, bool
 }
 
 // The model's INF in the Inf directory, from the installation directory's template.
-void StageInf(const char* installDir, const StagedDriver& staged) {
+void StageInf(const char* installDir, const char* modelName, const StagedDriver& staged) {
   PathBuffer source, target;
   if (!JoinPath(source, installDir, kInfTemplate)) return;
-  if (!FormatPath(target, "%s\\%s.inf", staged.szInfDirectory, SelectedModelName)) return;
-  RewriteInf(source, target, SelectedModelName);
+  if (!FormatPath(target, "%s\\%s.inf", staged.szInfDirectory, modelName)) return;
+  RewriteInf(source, target, modelName);
 }
 
 // Switches file-system redirection off for this thread for its lifetime. When the
@@ -184,14 +183,13 @@ bool CreateDirectoryPath(const char* path) {
   return CreateDirectoryA(path, nullptr) != FALSE;
 }
 
-void ExtractAllFiles(const CBrevikPrinterSetupDlg& wizard) {
-  const size_t packageSize = wizard.m_nPackageSize > 0 ? static_cast<size_t>(wizard.m_nPackageSize) : 0;
-  WriteInstallLog("**** FileCount=%d\r\n", PackageFileCount(wizard.m_pPackage, packageSize));
+void ExtractAllFiles(const InstallRequest& request) {
+  WriteInstallLog("**** FileCount=%d\r\n", PackageFileCount(request.pPackage, request.nPackageSize));
 
-  WalkPackage(wizard.m_pPackage, packageSize, [&](const PackageEntry& entry) {
+  WalkPackage(request.pPackage, request.nPackageSize, [&](const PackageEntry& entry) {
     PathBuffer target;
     // A cut path would land somewhere else: such an entry is passed over.
-    if (!FormatPath(target, "%s\\%s", wizard.m_szInstallDir, entry.szName)) return;
+    if (!FormatPath(target, "%s\\%s", request.szInstallDir, entry.szName)) return;
 
     PathBuffer parent = {};
     if (const char* slash = std::strrchr(target, '\\')) {
@@ -201,7 +199,7 @@ void ExtractAllFiles(const CBrevikPrinterSetupDlg& wizard) {
 
     for (const LegacyName& legacy : kLegacyNames) {
       if (_stricmp(entry.szName, legacy.entry) == 0) {
-        FormatPath(target, "%s\\%s", wizard.m_szInstallDir, legacy.writtenAs);
+        FormatPath(target, "%s\\%s", request.szInstallDir, legacy.writtenAs);
         break;
       }
     }
@@ -211,8 +209,8 @@ void ExtractAllFiles(const CBrevikPrinterSetupDlg& wizard) {
   WriteInstallLog("**** Retrace Finish\r\n");
 }
 
-void StageMonitorFilesX64(const char* installDir, Wow64DisableFsRedirectionFn disable,
-                          Wow64RevertFsRedirectionFn revert) {
+void StageMonitorFilesX64(const char* installDir, const char* monitorFilePrefix,
+                          Wow64DisableFsRedirectionFn disable, Wow64RevertFsRedirectionFn revert) {
   FsRedirectionOff redirectionOff(disable, revert);
   PathBuffer systemDir = {};
   const UINT n = GetSystemDirectoryA(systemDir, kPathSize);
@@ -220,14 +218,14 @@ void StageMonitorFilesX64(const char* installDir, Wow64DisableFsRedirectionFn di
   for (const MonitorFile& m : kMonitorFiles) {
     PathBuffer source, name, target;
     const bool formed = haveSystemDir && FormatPath(source, "%s\\%s", installDir, m.source) &&
-                        FormatPath(name, "%s%s.dll", InstallerNames.MonitorFilePrefix, m.suffix) &&
+                        FormatPath(name, "%s%s.dll", monitorFilePrefix, m.suffix) &&
                         FormatPath(target, "%s\\%s", systemDir, name);
     CopyIfFormed(formed, source, target);
     DeleteFromDir(installDir, m.source);
   }
 }
 
-bool StageDriverFilesX64(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged) {
+bool StageDriverFilesX64(const InstallRequest& request, StagedDriver& staged) {
   std::memset(&staged, 0, sizeof(staged));
   fw::ScopedModule kernel(LoadLibraryA("Kernel32.dll"));
   const auto disable = LookUp<Wow64DisableFsRedirectionFn>(kernel.get(), "Wow64DisableWow64FsRedirection");
@@ -237,26 +235,27 @@ bool StageDriverFilesX64(const CBrevikPrinterSetupDlg& wizard, StagedDriver& sta
     WriteInstallLog("GetPrinterDriverDirectory = %d\r\n", static_cast<int>(GetLastError()));
     return false;
   }
-  FormStagedNames(wizard, staged);
-  const char* installDir = wizard.m_szInstallDir;
+  FormStagedNames(request, staged);
+  const char* installDir = request.szInstallDir;
+  const char* languageDll = request.Names.LanguageDll;
 
   // The one language resource, from its 64-bit twin.
   PathBuffer source, target;
-  CopyIfFormed(FormatPath(source, "%s\\%s%s", installDir, InstallerNames.LanguageDll, kX64Suffix) &&
-                   VersionThreePath(target, staged, InstallerNames.LanguageDll),
+  CopyIfFormed(FormatPath(source, "%s\\%s%s", installDir, languageDll, kX64Suffix) &&
+                   VersionThreePath(target, staged, languageDll),
                source, target);
 
   StageDriverModules(installDir, staged, true);
-  StageInf(installDir, staged);
-  StageMonitorFilesX64(installDir, disable, revert);
+  StageInf(installDir, request.szModelName, staged);
+  StageMonitorFilesX64(installDir, request.Names.MonitorFilePrefix, disable, revert);
   return true;
 }
 
-bool StageDriverFilesX86(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged) {
+bool StageDriverFilesX86(const InstallRequest& request, StagedDriver& staged) {
   std::memset(&staged, 0, sizeof(staged));
   if (!GetDriverDirectory(staged.szDriverDirectory, kDriverEnvironmentX86)) return false;
-  FormStagedNames(wizard, staged);
-  const char* installDir = wizard.m_szInstallDir;
+  FormStagedNames(request, staged);
+  const char* installDir = request.szInstallDir;
 
   for (const char* name : kLanguageFilesX86) {
     PathBuffer source, target;
@@ -266,7 +265,7 @@ bool StageDriverFilesX86(const CBrevikPrinterSetupDlg& wizard, StagedDriver& sta
   }
 
   StageDriverModules(installDir, staged, false);
-  StageInf(installDir, staged);
+  StageInf(installDir, request.szModelName, staged);
   // The 32-bit monitor modules are not placed here; they stay in the installation directory.
   return true;
 }

@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-class CBrevikPrinterSetupDlg;
+#include "install/install_request.h"
 
-// Unpacks every package entry below wizard.m_szInstallDir.
-void ExtractAllFiles(const CBrevikPrinterSetupDlg& wizard);
+// Unpacks every package entry below request.szInstallDir.
+void ExtractAllFiles(const InstallRequest& request);
 
 // Creates every missing level of an absolute drive path; true when it exists afterwards.
 bool CreateDirectoryPath(const char* path);
@@ -29,15 +29,15 @@ struct StagedDriver {
 
 // The staging half of each architecture's installation; false only when the
 // driver directory cannot be obtained.
-bool StageDriverFilesX64(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged);
-bool StageDriverFilesX86(const CBrevikPrinterSetupDlg& wizard, StagedDriver& staged);
+bool StageDriverFilesX64(const InstallRequest& request, StagedDriver& staged);
+bool StageDriverFilesX86(const InstallRequest& request, StagedDriver& staged);
 
 // The switch of file-system redirection, as kernel32 exports it on 64-bit Windows.
 using Wow64DisableFsRedirectionFn = BOOL(WINAPI*)(PVOID*);
 using Wow64RevertFsRedirectionFn = BOOL(WINAPI*)(PVOID);
 
-// The 64-bit port-monitor modules from installDir into the system directory, with
-// redirection switched off meanwhile and restored afterwards (no switch when either
-// function is null or switching off fails).
-void StageMonitorFilesX64(const char* installDir, Wow64DisableFsRedirectionFn disable,
-                          Wow64RevertFsRedirectionFn revert);
+// The 64-bit port-monitor modules from installDir into the system directory, named
+// after monitorFilePrefix, with redirection switched off meanwhile and restored
+// afterwards (no switch when either function is null or switching off fails).
+void StageMonitorFilesX64(const char* installDir, const char* monitorFilePrefix,
+                          Wow64DisableFsRedirectionFn disable, Wow64RevertFsRedirectionFn revert);

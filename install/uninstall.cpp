@@ -9,8 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/wizard_dlg.h"
-#include "payload/installer_names.h"
+#include "fw/fw.h"
 
 namespace {
 
@@ -62,10 +61,9 @@ void CreateShortcut(const wchar_t* linkPath, const wchar_t* targetPath) {
   file->Save(linkPath, TRUE);
 }
 
-void RegisterUninstall(const CBrevikPrinterSetupDlg& wizard, const wchar_t* startMenuDir,
-                       const wchar_t* shortcutPath) {
+void RegisterUninstall(const InstallRequest& request, const wchar_t* startMenuDir, const wchar_t* shortcutPath) {
   char subkey[512];
-  std::snprintf(subkey, sizeof(subkey), "SOFTWARE\\%.255s", SelectedModelName);
+  std::snprintf(subkey, sizeof(subkey), "SOFTWARE\\%.255s", request.szModelName);
   HKEY opened = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &opened, nullptr) != ERROR_SUCCESS)
@@ -75,19 +73,19 @@ void RegisterUninstall(const CBrevikPrinterSetupDlg& wizard, const wchar_t* star
     char startMenu[256], uninstaller[256];
     fw::WideToAnsiBuffer(startMenu, sizeof(startMenu), startMenuDir);
     fw::WideToAnsiBuffer(uninstaller, sizeof(uninstaller), shortcutPath);
-    SetText(opened, "Program Directory", wizard.m_szInstallDir);
-    SetText(opened, "Language", wizard.m_nLanguageMode == 2 ? "English" : "Chinese");
-    SetText(opened, "PrinterName", SelectedModelName);
+    SetText(opened, "Program Directory", request.szInstallDir);
+    SetText(opened, "Language", request.nLanguageMode == 2 ? "English" : "Chinese");
+    SetText(opened, "PrinterName", request.szModelName);
     SetText(opened, "StartMenuDir", startMenu);
     SetText(opened, "Uninstaller", uninstaller);
-    SetText(opened, "PrinterDriver", InstallerNames.DriverName);
-    SetText(opened, "MonitorName", InstallerNames.MonitorName);
-    SetText(opened, "PortName", InstallerNames.PortName);
+    SetText(opened, "PrinterDriver", request.Names.DriverName);
+    SetText(opened, "MonitorName", request.Names.MonitorName);
+    SetText(opened, "PortName", request.Names.PortName);
   }
 
   char settings[512];
-  std::snprintf(settings, sizeof(settings), "%.255s\\Uninstall.ini", wizard.m_szInstallDir);
-  WritePrivateProfileStringA("Print Settings", "PrinterName", SelectedModelName, settings);
+  std::snprintf(settings, sizeof(settings), "%.255s\\Uninstall.ini", request.szInstallDir);
+  WritePrivateProfileStringA("Print Settings", "PrinterName", request.szModelName, settings);
 
   HKEY runOnce = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_READ | KEY_WRITE, &runOnce) == ERROR_SUCCESS) {
@@ -96,12 +94,12 @@ void RegisterUninstall(const CBrevikPrinterSetupDlg& wizard, const wchar_t* star
   }
 }
 
-void CleanInstallDirectory(const CBrevikPrinterSetupDlg& wizard) {
+void CleanInstallDirectory(const char* installDir) {
   // Closed before an installation directory was chosen: nothing of ours is there.
-  if (wizard.m_szInstallDir[0] == '\0') return;
+  if (installDir == nullptr || installDir[0] == '\0') return;
 
   char pattern[512];
-  std::snprintf(pattern, sizeof(pattern), "%.255s\\*.*", wizard.m_szInstallDir);
+  std::snprintf(pattern, sizeof(pattern), "%.255s\\*.*", installDir);
   WIN32_FIND_DATAA entry;
   const fw::ScopedFind listing(FindFirstFileA(pattern, &entry));
   if (!listing) return;
@@ -109,7 +107,7 @@ void CleanInstallDirectory(const CBrevikPrinterSetupDlg& wizard) {
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // also "." and ".."
     if (IsKept(entry.cFileName)) continue;
     char path[512];
-    std::snprintf(path, sizeof(path), "%.255s\\%s", wizard.m_szInstallDir, entry.cFileName);
+    std::snprintf(path, sizeof(path), "%.255s\\%s", installDir, entry.cFileName);
     DeleteFileA(path);
   } while (FindNextFileA(listing.get(), &entry));
 }

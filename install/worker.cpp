@@ -6,12 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/wizard_dlg.h"
 #include "install/form_file.h"
 #include "install/registration.h"
 #include "install/staging.h"
 #include "install/uninstall.h"
-#include "payload/installer_names.h"
 #include "ui/catalogue.h"
 
 namespace {
@@ -28,8 +26,8 @@ std::wstring StartMenuPath() {
   return found ? std::wstring(path) : std::wstring();
 }
 
-std::wstring UninstallerPath(const CBrevikPrinterSetupDlg& wizard) {
-  const std::string dir(wizard.m_szInstallDir, strnlen(wizard.m_szInstallDir, sizeof(wizard.m_szInstallDir)));
+std::wstring UninstallerPath(const InstallRequest& request) {
+  const std::string dir(request.szInstallDir, strnlen(request.szInstallDir, sizeof(request.szInstallDir)));
   std::wstring target = fw::ToWide(dir.c_str());
   if (target.size() > kMaxInstallDirChars) target.resize(kMaxInstallDirChars);
   return target + L"\\Uninstaller.exe";
@@ -48,19 +46,19 @@ bool ChoosesX64Installation() {
   return wow64 != FALSE;
 }
 
-bool InstallForX64(CBrevikPrinterSetupDlg& wizard, char (&queueName)[256]) {
+bool InstallForX64(InstallRequest& request, InstallObserver& observer, char (&queueName)[256]) {
   StagedDriver staged{};
-  if (!StageDriverFilesX64(wizard, staged)) return false;
-  return RegisterDriverAndQueue(DriverArch::X64, staged, queueName);
+  if (!StageDriverFilesX64(request, staged)) return false;
+  return RegisterDriverAndQueue(DriverArch::X64, request, staged, observer, queueName);
 }
 
-bool InstallForX86(CBrevikPrinterSetupDlg& wizard, char (&queueName)[256]) {
+bool InstallForX86(InstallRequest& request, InstallObserver& observer, char (&queueName)[256]) {
   StagedDriver staged{};
-  if (!StageDriverFilesX86(wizard, staged)) return false;
-  return RegisterDriverAndQueue(DriverArch::X86, staged, queueName);
+  if (!StageDriverFilesX86(request, staged)) return false;
+  return RegisterDriverAndQueue(DriverArch::X86, request, staged, observer, queueName);
 }
 
-bool RunInstallation(CBrevikPrinterSetupDlg& wizard) {
+bool RunInstallation(InstallRequest& request, InstallObserver& observer, int& result) {
   // The form file goes where the chosen driver's files go.
   const bool x64 = ChoosesX64Installation();
   char environment[32];
@@ -69,41 +67,40 @@ bool RunInstallation(CBrevikPrinterSetupDlg& wizard) {
   DWORD needed = 0;
   if (!Spooler.pGetPrinterDriverDirectoryA(nullptr, environment, 1, reinterpret_cast<LPBYTE>(driverDirectory),
                                            sizeof(driverDirectory), &needed)) {
-    wizard.m_nInstallResult.store(kInstallFailed);
+    result = kInstallFailed;
+    observer.OnInstallResult(result);
     return false;
   }
-  WriteFormFile(driverDirectory, SelectedModelName, SelectedModel());
-  std::snprintf(InstallerNames.DriverName, sizeof(InstallerNames.DriverName), "%s Driver", SelectedModelName);
+  WriteFormFile(driverDirectory, request.szModelName, request.Model);
+  std::snprintf(request.Names.DriverName, sizeof(request.Names.DriverName), "%s Driver", request.szModelName);
 
   char queueName[256] = {};
-  const bool installed = x64 ? InstallForX64(wizard, queueName) : InstallForX86(wizard, queueName);
-  if (!installed) {
-    wizard.m_nInstallResult.store(kInstallFailed);
-    return true;
-  }
+  const bool installed = x64 ? InstallForX64(request, observer, queueName)
+                             : InstallForX86(request, observer, queueName);
+  result = installed ? kInstallSucceeded : kInstallFailed;
   // Published first: the result page need not wait for the steps that follow.
-  wizard.m_nInstallResult.store(kInstallSucceeded);
-  SetDefaultQueue(queueName);
+  observer.OnInstallResult(result);
+  if (installed) SetDefaultQueue(queueName);
   return true;
 }
 
-UINT InstallWorker(void* param) {
-  CBrevikPrinterSetupDlg& wizard = *static_cast<CBrevikPrinterSetupDlg*>(param);
-  if (wizard.m_pPackage) ExtractAllFiles(wizard);
-  const std::wstring model = fw::ToWide(SelectedModelName);
+int InstallPrinter(InstallRequest& request, InstallObserver& observer) {
+  if (request.pPackage) ExtractAllFiles(request);
+  const std::wstring model = fw::ToWide(request.szModelName);
 
-  if (!RunInstallation(wizard)) return 0;
+  int result = kInstallFailed;
+  if (!RunInstallation(request, observer, result)) return result;
 
   // Without a Start menu there is no sensible place for the folder; the uninstall
   // information is still recorded, with empty folder and shortcut paths.
   const std::wstring startMenu = StartMenuPath();
   std::wstring folder, shortcut;
   if (!startMenu.empty()) {
-    folder = startMenu + StartMenuFolderSuffix(wizard.m_nLanguageMode, wizard.m_hLangDll, model.c_str());
+    folder = startMenu + StartMenuFolderSuffix(request.nLanguageMode, request.hLangDll, model.c_str());
     CreateDirectoryW(folder.c_str(), nullptr);
-    shortcut = UninstallShortcutPath(wizard.m_nLanguageMode, wizard.m_hLangDll, folder.c_str());
-    CreateShortcut(shortcut.c_str(), UninstallerPath(wizard).c_str());
+    shortcut = UninstallShortcutPath(request.nLanguageMode, request.hLangDll, folder.c_str());
+    CreateShortcut(shortcut.c_str(), UninstallerPath(request).c_str());
   }
-  RegisterUninstall(wizard, folder.c_str(), shortcut.c_str());
-  return 0;
+  RegisterUninstall(request, folder.c_str(), shortcut.c_str());
+  return result;
 }

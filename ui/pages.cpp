@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/wizard_dlg.h"
 #include "detect/usb_detect.h"
 #include "resource.h"
 #include "ui/catalogue.h"
@@ -18,7 +17,6 @@ using draw::Align;
 using draw::ARGB;
 using draw::FontRole;
 using draw::TextPainter;
-using Dlg = CBrevikPrinterSetupDlg;
 
 // A text layout rectangle: x, y, width, height.
 struct TextBox {
@@ -30,9 +28,9 @@ struct PlacedText {
   TextBox box;
 };
 
-void DrawPlaced(TextPainter& painter, const Dlg& w, const PlacedText& t, FontRole role, Align align,
+void DrawPlaced(TextPainter& painter, const WizardView& w, const PlacedText& t, FontRole role, Align align,
                 ARGB colour) {
-  painter.Draw(GetText(w.m_nLanguageMode, w.m_hLangDll, t.key), role, t.box.x, t.box.y, t.box.width,
+  painter.Draw(GetText(w.nLanguageMode, w.hLangDll, t.key), role, t.box.x, t.box.y, t.box.width,
                t.box.height, align, colour);
 }
 
@@ -41,7 +39,7 @@ int ImageFor(const int (&ids)[3], int state) {
   return (state >= kButtonNormal && state <= kButtonPressed) ? ids[state] : ids[kButtonNormal];
 }
 
-bool IsEnglish(const Dlg& w) { return w.m_nLanguageMode == 2; }
+bool IsEnglish(const WizardView& w) { return w.nLanguageMode == 2; }
 
 // ---------------------------------------------------------------- title bar
 
@@ -50,11 +48,11 @@ const int kCloseImages[3] = {IDB_CLOSE_NORMAL, IDB_CLOSE_HOVER, IDB_CLOSE_PRESSE
 const RECT kLogoRect = {15, 10, 35, 27};
 const TextBox kTitleBox = {37, 10, 200, 20};
 
-void PaintTitleBar(HDC dc, int W, int H, const Dlg& w) {
+void PaintTitleBar(HDC dc, int W, int H, const WizardView& w) {
   draw::DrawPngResource(dc, IDB_LOGO, kLogoRect);
-  draw::DrawPngResource(dc, ImageFor(kMinimizeImages, w.m_nMinimizeState), layout::MinimizeRect(W, H));
-  draw::DrawPngResource(dc, ImageFor(kCloseImages, w.m_nCloseState), layout::CloseRect(W, H));
-  TextPainter painter(dc, w.m_nLanguageMode, Align::Near);
+  draw::DrawPngResource(dc, ImageFor(kMinimizeImages, w.nMinimizeState), layout::MinimizeRect(W, H));
+  draw::DrawPngResource(dc, ImageFor(kCloseImages, w.nCloseState), layout::CloseRect(W, H));
+  TextPainter painter(dc, w.nLanguageMode, Align::Near);
   DrawPlaced(painter, w, {TextKey::TextTitle, kTitleBox}, FontRole::Title, Align::Near, draw::kTextWhite);
 }
 
@@ -75,7 +73,7 @@ const PlacedText kWelcomeTextsEnglish[] = {
 };
 const RECT kProductRect = {294, 160, 464, 330};
 
-void PaintWelcome(HDC dc, TextPainter& painter, const Dlg& w) {
+void PaintWelcome(HDC dc, TextPainter& painter, const WizardView& w) {
   if (IsEnglish(w)) {
     for (const PlacedText& t : kWelcomeTextsEnglish)
       DrawPlaced(painter, w, t, FontRole::Body, Align::Near, draw::kTextWhite);
@@ -116,7 +114,7 @@ void CopyModelName(const DetectedPrinter& entry, ModelName& name) {
   name[sizeof(entry.szModelName)] = '\0';
 }
 
-void PaintModelList(HDC dc, const Dlg& w) {
+void PaintModelList(HDC dc, const WizardView& w) {
   draw::SeparatorPen pen(dc);
   const RECT header = layout::ModelHeaderRect();
   draw::FillSolid(dc, layout::ModelListRect(), draw::kWhite);
@@ -124,12 +122,12 @@ void PaintModelList(HDC dc, const Dlg& w) {
   draw::DrawLine(dc, kColumnSeparatorX, header.top + kSeparatorInset, kColumnSeparatorX,
                  header.bottom - kSeparatorInset);
 
-  TextPainter painter(dc, w.m_nLanguageMode, Align::Near);
+  TextPainter painter(dc, w.nLanguageMode, Align::Near);
   for (const PlacedText& t : kColumnHeadings)
     DrawPlaced(painter, w, t, FontRole::List, Align::Near, draw::kHeadingText);
 
-  for (int i = 0; i < kDetectedPrinterCount && i < layout::kMaxRows; ++i) {
-    const DetectedPrinter& entry = DetectedPrinterList[i];
+  for (int i = 0; w.pPrinters != nullptr && i < kDetectedPrinterCount && i < layout::kMaxRows; ++i) {
+    const DetectedPrinter& entry = w.pPrinters[i];
     if (entry.szModelName[0] == '\0') break;
     const RECT row = layout::ModelRowRect(i);
     const float top = static_cast<float>(row.top), height = static_cast<float>(row.bottom - row.top);
@@ -141,14 +139,14 @@ void PaintModelList(HDC dc, const Dlg& w) {
     draw::DrawLine(dc, kColumnSeparatorX, row.top + kSeparatorInset, kColumnSeparatorX,
                    row.bottom - kSeparatorInset);
     const bool installed = IsPrinterInstalled(name);
-    painter.Draw(GetText(w.m_nLanguageMode, w.m_hLangDll,
+    painter.Draw(GetText(w.nLanguageMode, w.hLangDll,
                          installed ? TextKey::TextInstalled : TextKey::TextNotInstalled),
                  FontRole::List, kStatusX, top, kCellWidth, height, Align::Near,
                  installed ? draw::kInstalledBlue : draw::kGreyText);
   }
 }
 
-void PaintModelPage(HDC dc, TextPainter& painter, const Dlg& w) {
+void PaintModelPage(HDC dc, TextPainter& painter, const WizardView& w) {
   if (IsEnglish(w)) {
     for (const PlacedText& t : kModelTextsEnglish)
       DrawPlaced(painter, w, t, FontRole::Note, Align::Near, draw::kTextWhite);
@@ -170,7 +168,7 @@ RECT ProductLargeRect(int W) {
   return r;
 }
 
-void PaintProductAndSlogan(HDC dc, int W, int H, TextPainter& painter, const Dlg& w) {
+void PaintProductAndSlogan(HDC dc, int W, int H, TextPainter& painter, const WizardView& w) {
   draw::DrawPngResource(dc, IDB_PRODUCT_LARGE, ProductLargeRect(W));
   DrawPlaced(painter, w, IsEnglish(w) ? kSloganEnglish : kSlogan, FontRole::Slogan, Align::Near,
              draw::kTextWhite);
@@ -215,10 +213,10 @@ void PaintProgressBar(HDC dc, int progress) {
   draw::DrawPngResource(dc, IDB_ROCKET, rocketLeft, kRocketTop, rocketLeft + kRocketWidth, kRocketBottom);
 }
 
-void PaintProgressPage(HDC dc, int W, int H, TextPainter& painter, const Dlg& w) {
+void PaintProgressPage(HDC dc, int W, int H, TextPainter& painter, const WizardView& w) {
   PaintProductAndSlogan(dc, W, H, painter, w);
-  PaintProgressBar(dc, w.m_nProgress);
-  painter.Draw(FormatPercent(w.m_nLanguageMode, w.m_hLangDll, w.m_nProgress), FontRole::Body, 0, kPercentTop,
+  PaintProgressBar(dc, w.nProgress);
+  painter.Draw(FormatPercent(w.nLanguageMode, w.hLangDll, w.nProgress), FontRole::Body, 0, kPercentTop,
                static_cast<float>(W), kPercentHeight, Align::Centre, draw::kPercentGrey);
 }
 
@@ -229,7 +227,7 @@ constexpr unsigned PageBit(int page) { return 1u << page; }
 struct ButtonSpec {
   unsigned pages;  // PageBit of each page that shows it
   int images[3];   // for ButtonState 0, 1, 2
-  int Dlg::*state;
+  int WizardView::*state;
   RECT (*rect)(int W, int H);
   TextKey caption;
   float captionWidth, captionHeight;
@@ -247,16 +245,16 @@ RECT FinishRect(int W, int H) { return layout::FinishRect(W, H); }
 // clang-format off
 const ButtonSpec kButtons[] = {
     {PageBit(kPageWelcome) | PageBit(kPageModels),
-     {IDB_NEXT_NORMAL, IDB_NEXT_HOVER, IDB_NEXT_PRESSED}, &Dlg::m_nNextState, NextRect,
+     {IDB_NEXT_NORMAL, IDB_NEXT_HOVER, IDB_NEXT_PRESSED}, &WizardView::nNextState, NextRect,
      TextKey::TextNext, 90, 24, FontRole::Button, draw::kTextWhite, false},
     {PageBit(kPageModels),
-     {IDB_SECONDARY_NORMAL, IDB_SECONDARY_HOVER, IDB_SECONDARY_PRESSED}, &Dlg::m_nRefreshState, RefreshRect,
+     {IDB_SECONDARY_NORMAL, IDB_SECONDARY_HOVER, IDB_SECONDARY_PRESSED}, &WizardView::nRefreshState, RefreshRect,
      TextKey::TextRefresh, 90, 24, FontRole::Button, draw::kGreyText, false},
     {PageBit(kPageProgress),
-     {IDB_SECONDARY_NORMAL, IDB_SECONDARY_HOVER, IDB_SECONDARY_PRESSED}, &Dlg::m_nNextState, NextRect,
+     {IDB_SECONDARY_NORMAL, IDB_SECONDARY_HOVER, IDB_SECONDARY_PRESSED}, &WizardView::nNextState, NextRect,
      TextKey::TextCancel, 90, 24, FontRole::Button, draw::kGreyText, false},
     {PageBit(kPageResult),
-     {IDB_FINISH_NORMAL, IDB_FINISH_HOVER, IDB_FINISH_PRESSED}, &Dlg::m_nFinishState, FinishRect,
+     {IDB_FINISH_NORMAL, IDB_FINISH_HOVER, IDB_FINISH_PRESSED}, &WizardView::nFinishState, FinishRect,
      TextKey::TextInstallOk, 172, 46, FontRole::Result, draw::kTextWhite, true},
 };
 // clang-format on
@@ -265,21 +263,21 @@ bool Shows(const ButtonSpec& b, int page) {
   return page >= kPageWelcome && page <= kPageResult && (b.pages & PageBit(page)) != 0;
 }
 
-void PaintButtons(HDC dc, int W, int H, const Dlg& w) {
+void PaintButtons(HDC dc, int W, int H, const WizardView& w) {
   for (const ButtonSpec& b : kButtons)
-    if (Shows(b, w.m_nPage)) draw::DrawPngResource(dc, ImageFor(b.images, w.*b.state), b.rect(W, H));
+    if (Shows(b, w.nPage)) draw::DrawPngResource(dc, ImageFor(b.images, w.*b.state), b.rect(W, H));
 
-  TextPainter painter(dc, w.m_nLanguageMode, Align::Centre);
+  TextPainter painter(dc, w.nLanguageMode, Align::Centre);
   for (const ButtonSpec& b : kButtons) {
-    if (!Shows(b, w.m_nPage)) continue;
+    if (!Shows(b, w.nPage)) continue;
     TextKey caption = b.caption;
     ARGB colour = b.colour;
-    if (b.showsResult && w.m_nInstallResult.load() != kInstallSucceeded) {
+    if (b.showsResult && w.nInstallResult != kInstallSucceeded) {
       caption = TextKey::TextInstallFailed;
       colour = draw::kFailureRed;
     }
     const RECT r = b.rect(W, H);
-    painter.Draw(GetText(w.m_nLanguageMode, w.m_hLangDll, caption), b.font, static_cast<float>(r.left),
+    painter.Draw(GetText(w.nLanguageMode, w.hLangDll, caption), b.font, static_cast<float>(r.left),
                  static_cast<float>(r.top), b.captionWidth, b.captionHeight, Align::Centre, colour);
   }
 }
@@ -288,14 +286,14 @@ constexpr int kBackgroundBottom = 333;
 
 }  // namespace
 
-void PaintWizard(HDC dc, int W, int H, const Dlg& w) {
+void PaintWizard(HDC dc, int W, int H, const WizardView& w) {
   draw::FillSolid(dc, layout::MakeRect(0, 0, W, H), draw::kWindowBase);
   draw::DrawPngResource(dc, IDB_BACKGROUND, 0, 0, W, kBackgroundBottom);
   PaintTitleBar(dc, W, H, w);
 
   // The page layer's texts share one Graphics, family, fonts and format.
-  TextPainter page(dc, w.m_nLanguageMode, Align::Near);
-  switch (w.m_nPage) {
+  TextPainter page(dc, w.nLanguageMode, Align::Near);
+  switch (w.nPage) {
     case kPageWelcome:
       PaintWelcome(dc, page, w);
       break;
@@ -312,32 +310,4 @@ void PaintWizard(HDC dc, int W, int H, const Dlg& w) {
       break;
   }
   PaintButtons(dc, W, H, w);
-}
-
-bool CBrevikPrinterSetupDlg::OnPaint(WPARAM, LPARAM, LRESULT& result) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(m_hWnd, &ps);
-  RECT client;
-  GetClientRect(m_hWnd, &client);
-  {
-    draw::OffscreenBuffer buffer(dc, client.right, client.bottom);
-    if (buffer.dc() != nullptr) {
-      PaintWizard(buffer.dc(), client.right, client.bottom, *this);
-      buffer.CopyTo(dc);
-    }
-  }
-  EndPaint(m_hWnd, &ps);
-  result = 0;
-  return true;
-}
-
-// The buffer covers the whole client on every paint: nothing to erase.
-bool CBrevikPrinterSetupDlg::OnEraseBkgnd(WPARAM, LPARAM, LRESULT& result) {
-  result = 1;
-  return true;
-}
-
-bool CBrevikPrinterSetupDlg::OnQueryDragIcon(WPARAM, LPARAM, LRESULT& result) {
-  result = reinterpret_cast<LRESULT>(m_hIcon);
-  return true;
 }

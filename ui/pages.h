@@ -1,11 +1,10 @@
-// Composition of the wizard's client area from the window object's state.
+// Composition of the wizard's client area from its state.
 #pragma once
 
 #include <windows.h>
 
-class CBrevikPrinterSetupDlg;
+#include "ui/wizard_view.h"
 
 // Draws the whole wizard (base colour, background, title bar, the current page and its
-// buttons) into dc for a client area of width x height. Reads the wizard and
-// DetectedPrinterList; changes nothing.
-void PaintWizard(HDC dc, int width, int height, const CBrevikPrinterSetupDlg& wizard);
+// buttons) into dc for a client area of width x height. Changes nothing.
+void PaintWizard(HDC dc, int width, int height, const WizardView& view);

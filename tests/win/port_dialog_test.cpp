@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/wizard_dlg.h"
 #include "detect/port_dlg.h"
 #include "payload/installer_names.h"
 #include "resource.h"
@@ -155,19 +154,6 @@ void WaitUntilHidden(HWND dialog) {
 
 void Click(HWND dialog, int buttonId) { SendMessageW(GetDlgItem(dialog, buttonId), BM_CLICK, 0, 0); }
 
-// The wizard window object the dialog takes its language settings from.
-class Wizard {
- public:
-  explicit Wizard(int mode) {
-    dlg_.m_nLanguageMode = mode;
-    WizardDialog = &dlg_;
-  }
-  ~Wizard() { WizardDialog = nullptr; }
-
- private:
-  CBrevikPrinterSetupDlg dlg_;
-};
-
 class PortDialog : public testing::Test {
  protected:
   void SetUp() override {
@@ -180,14 +166,13 @@ class PortDialog : public testing::Test {
 };
 
 TEST_F(PortDialog, ListsEverySpoolerPortInOrderInThreeColumns) {
-  Wizard wizard(2);
   std::vector<Row> rows;
   int listWidth = 0;
   std::vector<int> widths;
   std::vector<int> formats;
   DWORD exStyle = 0;
   LONG style = 0;
-  CSelectPortDlg dlg;
+  CSelectPortDlg dlg(2, nullptr);
   RunDialog(dlg, [&](HWND dialog) {
     HWND list = List(dialog);
     rows = Rows(list);
@@ -219,7 +204,6 @@ TEST_F(PortDialog, ListsEverySpoolerPortInOrderInThreeColumns) {
 }
 
 TEST_F(PortDialog, OkReturnsTheLowestSelectedRowsPort) {
-  Wizard wizard(2);
   struct Case {
     const char* name;
     std::vector<int> selected;
@@ -235,7 +219,7 @@ TEST_F(PortDialog, OkReturnsTheLowestSelectedRowsPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CSelectPortDlg dlg;
+    CSelectPortDlg dlg(2, nullptr);
     const INT_PTR result = RunDialog(dlg, [&](HWND dialog) {
       HWND list = List(dialog);
       for (int row : c.selected) Select(list, row);
@@ -257,9 +241,8 @@ TEST_F(PortDialog, OkReturnsTheLowestSelectedRowsPort) {
 }
 
 TEST_F(PortDialog, OkWithoutSelectionKeepsTheDialogOpen) {
-  Wizard wizard(2);
   bool openAfterOk = false;
-  CSelectPortDlg dlg;
+  CSelectPortDlg dlg(2, nullptr);
   const INT_PTR result = RunDialog(dlg, [&](HWND dialog) {
     Click(dialog, IDOK);  // EndDialog would hide it before the click returns
     openAfterOk = IsWindow(dialog) && IsWindowVisible(dialog);
@@ -271,7 +254,6 @@ TEST_F(PortDialog, OkWithoutSelectionKeepsTheDialogOpen) {
 }
 
 TEST_F(PortDialog, CancelEscAndCloseBoxReturnNoPort) {
-  Wizard wizard(2);
   struct Case {
     const char* name;
     std::function<void(HWND)> close;
@@ -291,7 +273,7 @@ TEST_F(PortDialog, CancelEscAndCloseBoxReturnNoPort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool closedByItself = false;
-    CSelectPortDlg dlg;
+    CSelectPortDlg dlg(2, nullptr);
     const INT_PTR result = RunDialog(dlg, [&](HWND dialog) {
       Select(List(dialog), 1);  // a selection does not matter
       c.close(dialog);
@@ -306,7 +288,7 @@ TEST_F(PortDialog, CancelEscAndCloseBoxReturnNoPort) {
 TEST_F(PortDialog, CaptionHeadingsAndButtonsFollowTheLanguageMode) {
   struct Case {
     const char* name;
-    int mode;  // -1: no wizard window
+    int mode;
     const wchar_t* caption;
     const wchar_t* headings[3];
     const wchar_t* ok;
@@ -314,17 +296,15 @@ TEST_F(PortDialog, CaptionHeadingsAndButtonsFollowTheLanguageMode) {
   } const cases[] = {
       {"mode 0", 0, L"选择打印机端口", {L"端口", L"描述", L"监视器"}, L"确定", L"取消"},
       {"mode 2", 2, L"Select Printer Port", {L"Port", L"Description", L"Monitor"}, L"OK", L"Cancel"},
-      {"no wizard window", -1, L"Select Printer Port", {L"Port", L"Description", L"Monitor"}, L"OK", L"Cancel"},
+      {"a mode outside 0 to 2", 7, L"Select Printer Port", {L"Port", L"Description", L"Monitor"}, L"OK", L"Cancel"},
       // Without its language module every mode-1 text is empty, the buttons' too.
       {"mode 1 without language module", 1, L"", {L"", L"", L""}, L"", L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<Wizard> wizard;
-    if (c.mode >= 0) wizard.reset(new Wizard(c.mode));
     std::wstring caption, ok, cancel;
     std::vector<std::wstring> headings;
-    CSelectPortDlg dlg;
+    CSelectPortDlg dlg(c.mode, nullptr);
     RunDialog(dlg, [&](HWND dialog) {
       caption = WindowText(dialog);
       for (int col = 0; col < 3; ++col) headings.push_back(Heading(List(dialog), col));
@@ -335,35 +315,62 @@ TEST_F(PortDialog, CaptionHeadingsAndButtonsFollowTheLanguageMode) {
     EXPECT_EQ((std::vector<std::wstring>{c.headings[0], c.headings[1], c.headings[2]}), headings);
     EXPECT_EQ(c.ok, ok);
     EXPECT_EQ(c.cancel, cancel);
-    EXPECT_EQ(c.mode >= 0 ? c.mode : 2, dlg.m_nLanguageMode);
   }
 }
 
 TEST_F(PortDialog, ChosenPortGoesToPortNameOnlyOnOk) {
-  Wizard wizard(2);
   int usbRow = -1;
   for (size_t i = 0; i < ports_.size(); ++i)
     if (ports_[i][0] == L"USB001") usbRow = static_cast<int>(i);
   ASSERT_GE(usbRow, 0);
 
-  std::strcpy(InstallerNames.PortName, "USB999");
+  char port[256] = "USB999";
   bool chosen = false;
-  RunDriven([&] { return static_cast<INT_PTR>(chosen = ChoosePortWithDialog()); },
+  CSelectPortDlg confirmed(2, nullptr);
+  RunDriven([&] { return static_cast<INT_PTR>(chosen = RunPortDialog(confirmed, nullptr, port)); },
             [&](HWND dialog) {
               Select(List(dialog), usbRow);
               Click(dialog, IDOK);
             });
   EXPECT_TRUE(chosen);
-  EXPECT_STREQ("USB001", InstallerNames.PortName);
+  EXPECT_STREQ("USB001", port);
 
-  std::strcpy(InstallerNames.PortName, "USB999");
-  RunDriven([&] { return static_cast<INT_PTR>(chosen = ChoosePortWithDialog()); },
+  std::strcpy(port, "USB999");
+  CSelectPortDlg cancelled(2, nullptr);
+  RunDriven([&] { return static_cast<INT_PTR>(chosen = RunPortDialog(cancelled, nullptr, port)); },
             [&](HWND dialog) {
               Select(List(dialog), usbRow);
               Click(dialog, IDCANCEL);
             });
   EXPECT_FALSE(chosen);
-  EXPECT_STREQ("USB999", InstallerNames.PortName);
+  EXPECT_STREQ("USB999", port);
+}
+
+// With an owner the dialog is modal to it: the owner takes no input while it is open,
+// and the dialog opens over the owner's middle rather than at the screen's corner.
+TEST_F(PortDialog, OwnedDialogDisablesAndCentresOnItsOwner) {
+  HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 300, 200, 520, 390, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, owner);
+  bool ownerEnabled = true;
+  HWND ownerOfDialog = nullptr;
+  RECT dialogRect{};
+  char port[256] = "";
+  CSelectPortDlg dlg(2, nullptr);
+  RunDriven([&] { return static_cast<INT_PTR>(RunPortDialog(dlg, owner, port)); },
+            [&](HWND dialog) {
+              ownerEnabled = IsWindowEnabled(owner) != FALSE;
+              ownerOfDialog = GetWindow(dialog, GW_OWNER);
+              GetWindowRect(dialog, &dialogRect);
+              Click(dialog, IDCANCEL);
+            });
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_EQ(owner, ownerOfDialog);
+  EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner stays disabled after the dialog";
+  const int cx = (dialogRect.left + dialogRect.right) / 2, cy = (dialogRect.top + dialogRect.bottom) / 2;
+  EXPECT_NEAR(300 + 520 / 2, cx, 2);
+  EXPECT_NEAR(200 + 390 / 2, cy, 2);
+  DestroyWindow(owner);
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/installation.h"
 #include "install/form_file.h"
 #include "install/registration.h"
 #include "support/install_setup.h"
@@ -55,24 +54,11 @@ bool AddQueueDirectly(const std::string& name, const char* driver, DEVMODEW* dev
   return h != nullptr;
 }
 
-// The first dialog window that thread shows, waiting up to timeoutMs.
-HWND WaitForThreadDialog(DWORD threadId, DWORD timeoutMs) {
-  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        threadId,
-        [](HWND hwnd, LPARAM out) -> BOOL {
-          wchar_t cls[16] = {};
-          GetClassNameW(hwnd, cls, 16);
-          if (std::wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
-          *reinterpret_cast<HWND*>(out) = hwnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    if (found) return found;
-    Sleep(50);
-  }
-  return nullptr;
+// Registers the driver and a queue for the TL420 row with the current InstallerNames.
+bool Register(DriverArch arch, char (&queue)[256], const std::string& devicePath = "") {
+  InstallRequest request = RequestFor(Tl420Row(), "", devicePath);
+  RecordingObserver observer;
+  return RegisterDriverAndQueue(arch, request, StagedTl420(), observer, queue);
 }
 
 class Registration : public ::testing::Test {
@@ -104,13 +90,8 @@ class Registration : public ::testing::Test {
 
 TEST_F(Registration, DriverQueueDataAndPaperOfTheModel) {
   const std::string devicePath = usbsim::DevicePathOf(usbsim::DefaultPrinter());
-  std::strcpy(DetectedPrinterList[0].szDevicePath, devicePath.c_str());
-  std::strcpy(DetectedPrinterList[0].szModelName, "TL420");
-  DetectedPrinterList[0].nSelected = 1;
-  std::strcpy(SelectedDevicePath, devicePath.c_str());
-
   char queue[256] = {};
-  ASSERT_TRUE(RegisterDriverAndQueue(DriverArch::X64, StagedTl420(), queue));
+  ASSERT_TRUE(Register(DriverArch::X64, queue, devicePath));
   EXPECT_STREQ("TL420", queue);
 
   const RegisteredDriver driver = FindDriver(L"Windows x64", L"TL420 Driver");
@@ -153,7 +134,7 @@ TEST_F(Registration, FreeQueueNameSkipsTakenNamesInAnyLetterCase) {
   DeleteAllQueues();
   for (const char* name : {"TL420 (1)", "TL420", "TL420 (2)"}) ASSERT_TRUE(AddQueueDirectly(name, "TL420 Driver"));
   char queue[256] = {};
-  ASSERT_TRUE(RegisterDriverAndQueue(DriverArch::X64, StagedTl420(), queue));
+  ASSERT_TRUE(Register(DriverArch::X64, queue));
   EXPECT_STREQ("TL420 (3)", queue);
   EXPECT_FALSE(QueueInfo("TL420 (3)").empty());
 }
@@ -189,7 +170,7 @@ TEST_F(Registration, SpoolerRefusalsAreLoggedAndDecideTheOutcome) {
     const std::string log = FreshInstallLog("refusal.txt");
 
     char queue[256] = {};
-    EXPECT_EQ(c.expected, RegisterDriverAndQueue(c.arch, StagedTl420(), queue));
+    EXPECT_EQ(c.expected, Register(c.arch, queue));
     EXPECT_EQ(c.expected, !QueueInfo("TL420").empty());
     const std::vector<std::string> lines = LogLines(log);
     ASSERT_EQ(c.log.size(), lines.size()) << ReadWholeFile(log);
@@ -202,46 +183,63 @@ TEST_F(Registration, SpoolerRefusalsAreLoggedAndDecideTheOutcome) {
   }
 }
 
-TEST_F(Registration, CancelledPortDialogEndsTheInstallationSilently) {
+// A port the spooler does not list (64-bit) or no port at all (32-bit) is asked for;
+// the answer is the port installed on, and no answer ends the installation silently.
+TEST_F(Registration, UnusablePortIsAskedForAndNoAnswerEndsSilently) {
   struct Case {
     const char* name;
     DriverArch arch;
     const char* port;
+    const char* answer;  // empty: the question is declined
+    int questions;
   } const cases[] = {
-      {"64-bit path, port the spooler does not list", DriverArch::X64, "USB999"},
-      {"32-bit path, no port", DriverArch::X86, ""},
+      {"64-bit path, port the spooler does not list, declined", DriverArch::X64, "USB999", "", 1},
+      {"32-bit path, no port, declined", DriverArch::X86, "", "", 1},
+      {"64-bit path, port the spooler does not list, answered", DriverArch::X64, "USB999", "USB001", 1},
+      {"64-bit path, listed port: no question", DriverArch::X64, "USB001", "", 0},
+      {"32-bit path, any port: no question", DriverArch::X86, "USB999", "", 0},
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetInstallerNames("Cancelled Driver", c.port);
-    const std::string log = FreshInstallLog("cancelled.txt");
+    DeleteAllQueues();
+    const std::string driver = "Port" + std::to_string(++n) + " Driver";
+    SetInstallerNames(driver.c_str(), c.port);
+    if (c.arch == DriverArch::X86) Spooler.pAddPrinterDriverW = RefuseDriver;  // no 32-bit files here
+    const std::string log = FreshInstallLog("port.txt");
 
-    std::atomic<DWORD> threadId{0};
-    std::atomic<int> result{-1};
-    std::thread worker([&] {
-      threadId = GetCurrentThreadId();
-      char queue[256] = {};
-      result = RegisterDriverAndQueue(c.arch, StagedTl420(), queue) ? 1 : 0;
-    });
-    while (threadId == 0) Sleep(1);
-    const HWND dialog = WaitForThreadDialog(threadId, 10000);
-    EXPECT_NE(nullptr, dialog);
-    if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    worker.join();
+    InstallRequest request = RequestFor(Tl420Row());
+    RecordingObserver observer;
+    observer.port = c.answer;
+    char queue[256] = {};
+    const bool installed = RegisterDriverAndQueue(c.arch, request, StagedTl420(), observer, queue);
+    Spooler = SystemSpoolerCalls();
 
-    EXPECT_EQ(0, result);
-    EXPECT_EQ(c.port, std::string(InstallerNames.PortName));
-    EXPECT_FALSE(FindDriver(L"Windows x64", L"Cancelled Driver").found);
-    EXPECT_FALSE(FindDriver(L"Windows NT x86", L"Cancelled Driver").found);
-    EXPECT_TRUE(QueueNames().empty());
-    EXPECT_FALSE(FileExists(log));
+    EXPECT_EQ(c.questions, observer.portQuestions);
+    const bool declined = c.questions > 0 && *c.answer == '\0';
+    if (declined) {
+      EXPECT_FALSE(installed);
+      EXPECT_EQ(c.port, std::string(request.Names.PortName));
+      EXPECT_FALSE(FindDriver(L"Windows x64", WideOf(driver)).found);
+      EXPECT_TRUE(QueueNames().empty());
+      EXPECT_FALSE(FileExists(log));
+      continue;
+    }
+    const std::string expectedPort = *c.answer ? c.answer : c.port;
+    EXPECT_EQ(expectedPort, std::string(request.Names.PortName));
+    if (c.arch == DriverArch::X64) {
+      ASSERT_TRUE(installed);
+      const std::vector<BYTE> info = QueueInfo(queue);
+      ASSERT_FALSE(info.empty());
+      EXPECT_EQ(WideOf(expectedPort), reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPortName);
+    }
   }
 }
 
 TEST_F(Registration, PaperSizeIsConfirmedOrGivenUpAfterThreeAttempts) {
   // A queue whose driver answers for its document properties takes the new size.
   char queue[256] = {};
-  ASSERT_TRUE(RegisterDriverAndQueue(DriverArch::X64, StagedTl420(), queue));
+  ASSERT_TRUE(Register(DriverArch::X64, queue));
   SetPrinterPaperSize("TL420", 720, 1350);
   {
     const std::vector<BYTE> buffer = QueueInfo("TL420");
@@ -277,7 +275,9 @@ TEST_F(Registration, PaperSizeIsConfirmedOrGivenUpAfterThreeAttempts) {
   EXPECT_EQ(DMPAPER_LETTER, dm->dmPaperSize);
 }
 
-TEST_F(Registration, DevicePathIsTheChosenDetectedPrinterOfTheModel) {
+// The printer installed, and so its device path: the first selected entry of the
+// detection list, else its first entry.
+TEST_F(Registration, ChosenPrinterIsTheSelectedDetectedEntry) {
   struct Entry {
     const char* model;
     const char* path;
@@ -290,13 +290,10 @@ TEST_F(Registration, DevicePathIsTheChosenDetectedPrinterOfTheModel) {
   } const cases[] = {
       {"nothing detected", {}, ""},
       {"one printer, not selected", {{"TL420", "path-a", 0}}, "path-a"},
-      {"the selected one", {{"TL420", "path-a", 0}, {"TL420", "path-b", 1}}, "path-b"},
+      {"the selected one", {{"TL420", "path-a", 0}, {"TL421", "path-b", 1}}, "path-b"},
       {"first selected wins", {{"TL420", "path-a", 1}, {"TL420", "path-b", 1}}, "path-a"},
-      {"chosen printer of another model", {{"TL421", "path-a", 1}, {"TL420", "path-b", 0}}, ""},
-      {"first entry of another model", {{"TL421", "path-a", 0}, {"TL420", "path-b", 0}}, ""},
       {"the list ends at an empty model name", {{"TL420", "path-a", 0}, {"", "", 0}, {"TL420", "path-c", 1}},
        "path-a"},
-      {"model name only beginning like the selected one", {{"TL4200", "path-a", 1}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,7 +303,7 @@ TEST_F(Registration, DevicePathIsTheChosenDetectedPrinterOfTheModel) {
       std::strcpy(DetectedPrinterList[i].szDevicePath, c.list[i].path);
       DetectedPrinterList[i].nSelected = c.list[i].selected;
     }
-    EXPECT_EQ(c.expected, ChosenDevicePath());
+    EXPECT_STREQ(c.expected, ChosenPrinter().szDevicePath);
   }
 }
 

@@ -439,7 +439,7 @@ namespace {
 
 Picture Paint(const CBrevikPrinterSetupDlg& dlg) {
   DibCanvas canvas(kWizardWidth, kWizardHeight);
-  PaintWizard(canvas.dc(), kWizardWidth, kWizardHeight, dlg);
+  PaintWizard(canvas.dc(), kWizardWidth, kWizardHeight, dlg.View());
   return canvas.Take();
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wizard_dlg.h"
+#include "install/install_request.h"
 #include "install/install_log.h"
 #include "install/staging.h"
 #include "payload/installer_names.h"
@@ -92,9 +92,13 @@ class ScratchLog {
   std::string path_;
 };
 
-void UseModel(const char* model) {
-  std::memset(SelectedModelName, 0, sizeof(SelectedModelName));
-  std::strcpy(SelectedModelName, model);
+// A request whose package and installation directory are the extraction's.
+InstallRequest ExtractionRequest(const Bytes& pkg, const std::string& dir) {
+  InstallRequest r{};
+  std::strcpy(r.szInstallDir, dir.c_str());
+  r.pPackage = pkg.data();
+  r.nPackageSize = pkg.size();
+  return r;
 }
 
 }  // namespace
@@ -164,15 +168,11 @@ TEST(ExtractAllFiles, WritesEntriesBelowTheInstallationDirectory) {
       {"empty.txt", ""},
   };
   const Bytes pkg = BuildPackage(entries, static_cast<int32_t>(entries.size()));
-  CBrevikPrinterSetupDlg wizard;
   // The installation directory itself does not exist yet either.
   const std::string dir = FreshPath("install") + "\\Label Printer\\LP 72";
-  std::strcpy(wizard.m_szInstallDir, dir.c_str());
-  wizard.m_pPackage = const_cast<unsigned char*>(pkg.data());
-  wizard.m_nPackageSize = static_cast<int>(pkg.size());
 
   ScratchLog log;
-  ExtractAllFiles(wizard);
+  ExtractAllFiles(ExtractionRequest(pkg, dir));
   EXPECT_EQ("**** FileCount=9\r\r\n**** Retrace Finish\r\r\n", log.Text());
 
   struct Expect {
@@ -213,13 +213,9 @@ TEST(ExtractAllFiles, EmptyOrShortPackages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes pkg = BuildPackage(c.entries, c.declared);
-    CBrevikPrinterSetupDlg wizard;
     const std::string dir = FreshPath("short");
-    std::strcpy(wizard.m_szInstallDir, dir.c_str());
-    wizard.m_pPackage = const_cast<unsigned char*>(pkg.data());
-    wizard.m_nPackageSize = static_cast<int>(pkg.size());
     ScratchLog log;
-    ExtractAllFiles(wizard);
+    ExtractAllFiles(ExtractionRequest(pkg, dir));
     EXPECT_EQ(c.log, log.Text());
     EXPECT_EQ(!c.files.empty(), IsDirectory(dir)) << "the directory is made only for a written entry";
     for (const std::string& f : c.files) EXPECT_TRUE(FileExists(dir + "\\" + f)) << f;
@@ -250,9 +246,16 @@ struct StagingSource {
 const char kModel[] = "LP 72";
 const char kRewrittenInf[] = "[Strings]\r\nModel=\"LP 72\"\r\nDriver=LP 72 Driver\r\n";
 
-void UseInstallerNames() {
-  std::strcpy(InstallerNames.MonitorFilePrefix, "Label Printer");
-  std::strcpy(InstallerNames.LanguageDll, "ENGLISH.DLL");
+const char kMonitorFilePrefix[] = "Label Printer";
+
+// A request for the test model with the names the staging reads.
+InstallRequest StagingRequest(const std::string& installDir) {
+  InstallRequest r{};
+  std::strcpy(r.szModelName, kModel);
+  std::strcpy(r.szInstallDir, installDir.c_str());
+  std::strcpy(r.Names.MonitorFilePrefix, kMonitorFilePrefix);
+  std::strcpy(r.Names.LanguageDll, "ENGLISH.DLL");
+  return r;
 }
 
 void RemoveStagedOutputs(const std::string& driverDir, const std::string& systemDir) {
@@ -273,15 +276,11 @@ TEST(StageDriverFiles, X64PlacesTheTwinsInTheSpoolerFolders) {
   ASSERT_FALSE(driverDir.empty());
   ASSERT_TRUE(IsDirectory(driverDir + "\\3")) << "the prefix has a version-3 folder";
   RemoveStagedOutputs(driverDir, systemDir);
-  UseInstallerNames();
-  UseModel(kModel);
   const StagingSource src("x64");
-  CBrevikPrinterSetupDlg wizard;
-  std::strcpy(wizard.m_szInstallDir, src.dir.c_str());
 
   StagedDriver staged;
   ScratchLog log;
-  ASSERT_TRUE(StageDriverFilesX64(wizard, staged));
+  ASSERT_TRUE(StageDriverFilesX64(StagingRequest(src.dir), staged));
   EXPECT_EQ("", log.Text());
 
   EXPECT_EQ(driverDir, staged.szDriverDirectory);
@@ -327,16 +326,12 @@ TEST(StageDriverFiles, X86StagesThePlainFilesAndNoMonitor) {
   CreateDirectoryA((driverDir + "\\3").c_str(), nullptr);
   const std::string systemDir = SystemDirectory();
   RemoveStagedOutputs(driverDir, systemDir);
-  UseInstallerNames();
-  UseModel(kModel);
   const StagingSource src("x86");
-  CBrevikPrinterSetupDlg wizard;
-  // With a trailing backslash the Inf directory gets no second one.
-  std::strcpy(wizard.m_szInstallDir, (src.dir + "\\").c_str());
 
   StagedDriver staged;
   ScratchLog log;
-  ASSERT_TRUE(StageDriverFilesX86(wizard, staged));
+  // With a trailing backslash the Inf directory gets no second one.
+  ASSERT_TRUE(StageDriverFilesX86(StagingRequest(src.dir + "\\"), staged));
   EXPECT_EQ("", log.Text());
   EXPECT_EQ(src.inf, staged.szInfDirectory);
   EXPECT_EQ(driverDir, staged.szDriverDirectory);
@@ -378,14 +373,10 @@ TEST(StageDriverFiles, X86StagesThePlainFilesAndNoMonitor) {
 TEST(StageDriverFiles, WithoutInfDirectoryTheDriverDirectoryIsStillFilled) {
   const std::string driverDir = DriverDirectory();
   RemoveStagedOutputs(driverDir, SystemDirectory());
-  UseInstallerNames();
-  UseModel(kModel);
   const StagingSource src("noinf", false);
-  CBrevikPrinterSetupDlg wizard;
-  std::strcpy(wizard.m_szInstallDir, src.dir.c_str());
 
   StagedDriver staged;
-  ASSERT_TRUE(StageDriverFilesX64(wizard, staged));
+  ASSERT_TRUE(StageDriverFilesX64(StagingRequest(src.dir), staged));
   EXPECT_EQ(src.Content("plotter.dll.x64"), ReadWholeFile(driverDir + "\\LP 72Drv.dll"));
   EXPECT_FALSE(FileExists(src.inf)) << "the staging does not make the Inf directory";
   EXPECT_FALSE(FileExists(src.dir + "\\plotter.dll.x64"));
@@ -421,7 +412,6 @@ BOOL WINAPI FakeRevert(PVOID previous) {
 
 TEST(StageMonitorFilesX64, SwitchesRedirectionOffAroundTheCopiesAndRestoresIt) {
   const std::string systemDir = SystemDirectory();
-  UseInstallerNames();
   struct Case {
     const char* name;
     Wow64DisableFsRedirectionFn disable;
@@ -441,7 +431,7 @@ TEST(StageMonitorFilesX64, SwitchesRedirectionOffAroundTheCopiesAndRestoresIt) {
     g_redirection.disableSucceeds = c.disableSucceeds;
     g_redirection.monitorTarget = systemDir + "\\Label PrinterMonUI.dll";
 
-    StageMonitorFilesX64(src.dir.c_str(), c.disable, c.revert);
+    StageMonitorFilesX64(src.dir.c_str(), kMonitorFilePrefix, c.disable, c.revert);
     EXPECT_EQ(c.disables, g_redirection.disables);
     EXPECT_EQ(c.reverts, g_redirection.reverts);
     if (c.reverts) {

@@ -72,17 +72,14 @@ TEST(UninstallInfo, EightValuesSettingsFileAndNoRunOnceValue) {
     SCOPED_TRACE(c.mode);
     const std::string dir = WithoutSlash(MakeScratchDir(("uninstall" + std::to_string(c.mode)).c_str()));
     DeleteFileA((dir + "\\Uninstall.ini").c_str());
-    CBrevikPrinterSetupDlg wizard;
-    std::strcpy(wizard.m_szInstallDir, dir.c_str());
-    wizard.m_nLanguageMode = c.mode;
-    SelectModel(Tl420Row());
     SetInstallerNames("TL420 Driver", "USB003");
+    const InstallRequest request = RequestFor(Tl420Row(), dir, "", c.mode);
     SetRunOnceValue("QuenbyUninstaller");
     SetRunOnceValue("SomebodyElse");
 
     const wchar_t folder[] = L"C:\\users\\me\\Start Menu\\TL420 Printer Driver";
     const wchar_t link[] = L"C:\\users\\me\\Start Menu\\TL420 Printer Driver\\Uninstall Printer Driver.lnk";
-    RegisterUninstall(wizard, folder, link);
+    RegisterUninstall(request, folder, link);
 
     const std::map<std::string, std::string> expected = {
         {"Program Directory", AnsiZ(dir)},
@@ -105,12 +102,10 @@ TEST(UninstallInfo, EightValuesSettingsFileAndNoRunOnceValue) {
   }
 
   // Without the RunOnce value the rest is written just the same.
-  CBrevikPrinterSetupDlg wizard;
   const std::string dir = WithoutSlash(MakeScratchDir("uninstall-norunonce"));
-  std::strcpy(wizard.m_szInstallDir, dir.c_str());
-  SelectModel(Tl420Row());
-  std::strcpy(SelectedModelName, "TL421");
-  RegisterUninstall(wizard, L"", L"");
+  InstallRequest request = RequestFor(Tl420Row(), dir);
+  std::strcpy(request.szModelName, "TL421");
+  RegisterUninstall(request, L"", L"");
   EXPECT_EQ(8u, KeyValues("SOFTWARE\\TL421").size());
   EXPECT_TRUE(FileExists(dir + "\\Uninstall.ini"));
 }
@@ -131,9 +126,7 @@ TEST(CleanUp, KeepsTheUninstallerItsCompanionsAndSubdirectories) {
   CreateDirectoryA((dir + "\\Inf").c_str(), nullptr);
   Touch(dir + "\\Inf\\TL420UI.dll");
 
-  CBrevikPrinterSetupDlg wizard;
-  std::strcpy(wizard.m_szInstallDir, dir.c_str());
-  CleanInstallDirectory(wizard);
+  CleanInstallDirectory(dir.c_str());
 
   for (const File& f : files) EXPECT_EQ(f.kept, FileExists(dir + "\\" + f.name)) << f.name;
   EXPECT_TRUE(FileExists(dir + "\\Inf\\TL420UI.dll"));
@@ -162,8 +155,7 @@ TEST(CleanUp, NoInstallationDirectoryDeletesNothing) {
   ASSERT_TRUE(SetCurrentDirectoryA(dir.c_str()));
   Touch("C:\\stray.txt");
 
-  CBrevikPrinterSetupDlg wizard;
-  CleanInstallDirectory(wizard);
+  CleanInstallDirectory("");
   SetCurrentDirectoryA(previous);
 
   EXPECT_TRUE(FileExists(dir + "\\plotter.dll"));

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/installation.h"
 #include "install/registration.h"
 #include "install/staging.h"
 #include "install/worker.h"
@@ -49,52 +50,55 @@ std::string DefaultPrinter() {
   return GetDefaultPrinterA(name, &size) ? name : "";
 }
 
-// What start-up and the controller do before the worker starts, for one model of the
-// shipped table: package, language files, names, model table, detection, port, folder.
+// What start-up and the controller do before an installation starts, for one model of
+// the shipped table: package, language files, names, model table, detection, port, folder.
 class Installation {
  public:
   Installation(int languageMode, const char* model) {
-    LoadPackage(wizard.m_pPackage, wizard.m_nPackageSize);
-    wizard.m_nLanguageMode = languageMode;
+    LoadPackage(package_, packageSize_);
     const std::string temp = TempDir();
-    if (wizard.m_pPackage)
-      ExtractLanguageFiles(languageMode, wizard.m_pPackage, static_cast<size_t>(wizard.m_nPackageSize),
-                           temp.c_str());
+    if (package_)
+      ExtractLanguageFiles(languageMode, package_, static_cast<size_t>(packageSize_), temp.c_str());
     std::memset(&InstallerNames, 0, sizeof(InstallerNames));
     ReadInstallerNames((temp + "InstallConfig.txt").c_str());
     LoadModelTable((temp + "PrinterName.txt").c_str());
-    wizard.m_hLangDll = LoadLibraryExA((temp + "Language.dll").c_str(), nullptr,
-                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    langDll_ = LoadLibraryExA((temp + "Language.dll").c_str(), nullptr,
+                              LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
 
     char paths[kDevicePathListSize] = {};
     DetectUsbPrinters(paths);
-    std::strcpy(SelectedModelName, model);
-    fw::CopyText(SelectedDevicePath, sizeof(SelectedDevicePath), ChosenDevicePath().c_str());
-    for (int row = 1; row < kModelTableSize; ++row) {
-      if (std::strcmp(ModelTable[row].ModelName, model) == 0) {
-        SelectedModelIndex = row;
-        ResolveUsbPort(ModelTable[row].VidPid, ModelTable[row].HardwareID);
-      }
-    }
+    const int row = FindModelRow(model, false);
+    if (row > 0) ResolveUsbPort(ModelTable[row].VidPid, ModelTable[row].HardwareID);
     char dir[256] = {};
-    ExpandEnvironmentStringsA("%ProgramFiles%\\", dir, sizeof(dir));
-    installDir = std::string(dir) + InstallerNames.ProgramFolder + "\\" + model;
-    CreateDirectoryPath(installDir.c_str());
-    std::strcpy(wizard.m_szInstallDir, installDir.c_str());
+    EXPECT_TRUE(MakeInstallDir(model, dir));
+    installDir = dir;
+    CreateDirectoryPath(dir);
+    // The device path of the plugged printer when it is of this model.
+    const DetectedPrinter& plugged = ChosenPrinter();
+    const char* devicePath = std::strcmp(plugged.szModelName, model) == 0 ? plugged.szDevicePath : "";
+    request = MakeInstallRequest(model, row, devicePath, dir, languageMode, langDll_, package_, packageSize_);
   }
   ~Installation() {
-    if (wizard.m_hLangDll) FreeLibrary(wizard.m_hLangDll);
-    std::free(wizard.m_pPackage);
+    if (langDll_) FreeLibrary(langDll_);
+    std::free(package_);
   }
 
-  // Runs the worker on a thread of its own, as the controller starts it, and waits for it.
-  void Run() {
-    std::thread worker(InstallWorker, static_cast<void*>(&wizard));
+  // Runs the installation on a thread of its own, as the wizard does, and waits for it.
+  int Run() {
+    int result = kInstallPending;
+    std::thread worker([&] { result = InstallPrinter(request, observer); });
     worker.join();
+    return result;
   }
 
-  CBrevikPrinterSetupDlg wizard;
+  InstallRequest request;
+  RecordingObserver observer;
   std::string installDir;
+
+ private:
+  unsigned char* package_ = nullptr;
+  int packageSize_ = 0;
+  HMODULE langDll_ = nullptr;
 };
 
 class Worker : public ::testing::Test {
@@ -111,9 +115,8 @@ TEST_F(Worker, WholeInstallationOfTheConnectedPrinter) {
   const std::string log = FreshInstallLog("whole.txt");
   SetRunOnceValue("QuenbyUninstaller");
   Installation run(2, "TL420");
-  ASSERT_EQ(kInstallPending, run.wizard.m_nInstallResult.load());
-  run.Run();
-  EXPECT_EQ(kInstallSucceeded, run.wizard.m_nInstallResult.load());
+  EXPECT_EQ(kInstallSucceeded, run.Run());
+  EXPECT_EQ(std::vector<int>{kInstallSucceeded}, run.observer.results) << "reported once";
 
   // The 64-bit build registers the 64-bit driver only.
   EXPECT_TRUE(ChoosesX64Installation());
@@ -154,15 +157,14 @@ TEST_F(Worker, WholeInstallationOfTheConnectedPrinter) {
 
   const std::vector<std::string> lines = LogLines(log);
   ASSERT_EQ(3u, lines.size()) << ReadWholeFile(log);
-  EXPECT_EQ("**** FileCount=" + std::to_string(PackageFileCount(run.wizard.m_pPackage, static_cast<size_t>(run.wizard.m_nPackageSize))),
+  EXPECT_EQ("**** FileCount=" + std::to_string(PackageFileCount(run.request.pPackage, run.request.nPackageSize)),
             lines[0]);
   EXPECT_EQ("**** Retrace Finish", lines[1]);
   EXPECT_EQ(0u, lines[2].rfind("AddPrinter hPrinter = ", 0)) << lines[2];
 
   // A second run for the same model adds a further queue and makes it the default.
   Installation again(2, "TL420");
-  again.Run();
-  EXPECT_EQ(kInstallSucceeded, again.wizard.m_nInstallResult.load());
+  EXPECT_EQ(kInstallSucceeded, again.Run());
   ExpectInstalledQueue("TL420 (1)", row, "TL420 Driver", "USB001", usbsim::DevicePathOf(usbsim::DefaultPrinter()));
   EXPECT_FALSE(QueueInfo("TL420").empty());
   EXPECT_EQ("TL420 (1)", DefaultPrinter());
@@ -192,12 +194,13 @@ TEST_F(Worker, FailedRegistrationStillLeavesTheUninstallInformation) {
     const std::string log = FreshInstallLog("failed.txt");
     Installation run(2, c.model);
     // The controller has confirmed the simulated printer's port.
-    std::strcpy(InstallerNames.PortName, "USB001");
+    std::strcpy(run.request.Names.PortName, "USB001");
     Spooler = c.calls;
-    run.Run();
+    const int result = run.Run();
     Spooler = SystemSpoolerCalls();
 
-    EXPECT_EQ(kInstallFailed, run.wizard.m_nInstallResult.load());
+    EXPECT_EQ(kInstallFailed, result);
+    EXPECT_EQ(std::vector<int>{kInstallFailed}, run.observer.results);
     EXPECT_TRUE(QueueInfo(c.model).empty());
     const std::vector<std::string> lines = LogLines(log);
     ASSERT_EQ(c.logLine ? 3u : 2u, lines.size()) << ReadWholeFile(log);

@@ -19,7 +19,9 @@
 #include "app/app.h"
 #include "app/wizard_dlg.h"
 #include "detect/usb_detect.h"
+#include "fw/fw.h"
 #include "install/install_log.h"
+#include "install/install_request.h"
 #include "payload/installer_names.h"
 #include "payload/model_table.h"
 #include "payload/package.h"
@@ -71,6 +73,33 @@ inline void SetInstallerNames(const char* driver, const char* port) {
   std::strcpy(InstallerNames.ProgramFolder, "MerrowPrinterDriver");
   std::strcpy(InstallerNames.LanguageDll, "ENGLISH.DLL");
 }
+
+// A request for model as the controller would build it, with the current InstallerNames.
+inline InstallRequest RequestFor(const PrinterModel& model, const std::string& installDir = "",
+                                 const std::string& devicePath = "", int languageMode = 2) {
+  InstallRequest r{};
+  fw::CopyText(r.szModelName, sizeof(r.szModelName), model.ModelName);
+  r.Model = model;
+  fw::CopyText(r.szDevicePath, sizeof(r.szDevicePath), devicePath.c_str());
+  fw::CopyText(r.szInstallDir, sizeof(r.szInstallDir), installDir.c_str());
+  r.nLanguageMode = languageMode;
+  r.Names = InstallerNames;
+  return r;
+}
+
+// Records what the installation reports; answers a port question with port (empty: no).
+struct RecordingObserver : InstallObserver {
+  std::vector<int> results;
+  std::string port;
+  int portQuestions = 0;
+  void OnInstallResult(int result) override { results.push_back(result); }
+  bool ChoosePort(char (&portName)[kInstallTextSize]) override {
+    ++portQuestions;
+    if (port.empty()) return false;
+    fw::CopyText(portName, sizeof(portName), port.c_str());
+    return true;
+  }
+};
 
 inline std::string DriverDirectory() {
   char dir[256] = {};
