@@ -11,7 +11,7 @@
 #include "install/install_log.h"
 
 SpoolerCalls SystemSpoolerCalls() {
-  return SpoolerCalls{&::AddPrinterDriverW, &::AddPrinterW, &::GetPrinterDriverDirectoryA};
+  return SpoolerCalls{&::AddPrinterDriverW, &::AddPrinterW, &::GetPrinterDriverDirectoryA, &::SetDefaultPrinterA};
 }
 
 SpoolerCalls Spooler = SystemSpoolerCalls();
@@ -211,7 +211,7 @@ void SetPrinterPaperSize(const char* queueName, int width, int length) {
   }
 }
 
-void SetDefaultQueue(const char* queueName) { SetDefaultPrinterA(queueName); }
+void SetDefaultQueue(const char* queueName) { Spooler.pSetDefaultPrinterA(queueName); }
 
 bool RegisterDriverAndQueue(DriverArch arch, InstallRequest& request, const StagedDriver& staged,
                             InstallObserver& observer, char (&queueName)[256]) {

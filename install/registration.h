@@ -11,13 +11,15 @@
 #include "install/install_request.h"
 #include "install/staging.h"
 
-// The spooler calls whose refusal decides an installation's outcome. They default to
-// the system's own; tests fill in others to provoke refusals the spooler here never gives.
+// The spooler calls whose refusal decides an installation's outcome, and the default
+// printer. They default to the system's own; tests fill in others to provoke refusals
+// the spooler here never gives, or to hold an installation at a step.
 struct SpoolerCalls {
   BOOL(WINAPI* pAddPrinterDriverW)(LPWSTR server, DWORD level, LPBYTE driverInfo);
   HANDLE(WINAPI* pAddPrinterW)(LPWSTR server, DWORD level, LPBYTE printerInfo);
   BOOL(WINAPI* pGetPrinterDriverDirectoryA)(LPSTR server, LPSTR environment, DWORD level,
                                            LPBYTE directory, DWORD size, LPDWORD needed);
+  BOOL(WINAPI* pSetDefaultPrinterA)(LPCSTR printer);
 };
 
 SpoolerCalls SystemSpoolerCalls();

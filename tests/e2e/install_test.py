@@ -16,6 +16,24 @@ INSTALL_DIR = ("Program Files", "MerrowPrinterDriver", PRINTER["model"])
 KEPT = {"uninstaller.exe", "uninstall.ini", "uninstall.txt", "orlaprinterservice.exe"}
 
 
+def installed_completely(s, label):
+    """Queue, driver, default printer, uninstall information and shortcut, checked
+    through setupinfo, and the installation folder cleaned up."""
+    info = s.installed(PRINTER["model"])
+    (s.artifacts / f"{label}.txt").write_text(info)
+    for expected in (f"queue: {PRINTER['model']} | port {PRINTER['port']} | driver {PRINTER['model']} Driver",
+                     f"driver: {PRINTER['model']} Driver | Windows x64 | ",
+                     f"default printer: {PRINTER['model']}",
+                     "  PortName = USB001",
+                     "  data UserForm = \"1000 1500 0 0\"",
+                     "Uninstaller.exe"):
+        check(expected in info, f"not installed: {expected!r}\n{info}")
+    install_dir = s.c_drive().joinpath(*INSTALL_DIR)
+    left = {p.name.lower() for p in install_dir.iterdir() if p.is_file()}
+    check(left == {"uninstaller.exe", "uninstall.ini", "uninstall.txt"},
+          f"installation folder after closing: {sorted(left)}")
+
+
 def test_no_printer_message_and_escape():
     with Session("e2e-no-printer") as s:
         s.start()
@@ -87,18 +105,19 @@ def test_cancelled_port_dialog_fails_at_once():
         s.wait_exit()
 
 
-def test_escape_during_progress():
+def test_escape_during_progress_ends_with_a_complete_installation():
     with Session("e2e-escape-progress") as s:
         s.plug()
         s.start()
         s.click(*NEXT)
         wait_page(s, 1, "escape-page1")
+        # Esc right after Next: the window goes at once, the installation still ends.
         s.click(*NEXT)
-        wait_page(s, 2, "escape-page2", timeout=10)
         s.key("Escape")
-        s.wait_exit()
+        s.wait_exit(timeout=60)
+        installed_completely(s, "escape-installed")
 
 
 if __name__ == "__main__":
     main([test_no_printer_message_and_escape, test_install_then_second_run_shows_installed,
-          test_cancelled_port_dialog_fails_at_once, test_escape_during_progress])
+          test_cancelled_port_dialog_fails_at_once, test_escape_during_progress_ends_with_a_complete_installation])

@@ -31,25 +31,6 @@ std::string TempDir() {
   return t;
 }
 
-std::wstring StartMenu() {
-  wchar_t path[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_STARTMENU, nullptr, 0, path);
-  return path;
-}
-
-bool IsDirectory(const std::wstring& path) {
-  const DWORD a = GetFileAttributesW(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool WideFileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string DefaultPrinter() {
-  char name[256] = {};
-  DWORD size = sizeof(name);
-  return GetDefaultPrinterA(name, &size) ? name : "";
-}
-
 // What start-up and the controller do before an installation starts, for one model of
 // the shipped table: package, language files, names, model table, detection, port, folder.
 class Installation {

@@ -101,6 +101,23 @@ struct RecordingObserver : InstallObserver {
   }
 };
 
+inline std::wstring StartMenu() {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_STARTMENU, nullptr, 0, path);
+  return path;
+}
+
+inline bool IsDirectory(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+inline std::string DefaultPrinter() {
+  char name[256] = {};
+  DWORD size = sizeof(name);
+  return GetDefaultPrinterA(name, &size) ? name : "";
+}
+
 inline std::string DriverDirectory() {
   char dir[256] = {};
   DWORD needed = 0;

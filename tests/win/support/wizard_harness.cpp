@@ -20,8 +20,9 @@ LRESULT CALLBACK RecordPosted(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-WizardHarness::WizardHarness() {
+WizardHarness::WizardHarness(const std::function<void(CBrevikPrinterSetupDlg&)>& prepare) {
   dlg.m_nLanguageMode = 2;
+  if (prepare) prepare(dlg);
   running_ = true;
   ui_ = std::thread([this] {
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &RecordPosted, nullptr, GetCurrentThreadId());

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct PostedMessage {
 
 class WizardHarness {
  public:
-  WizardHarness();
+  // prepare runs on the test's thread before the window is made (start-up's part).
+  explicit WizardHarness(const std::function<void(CBrevikPrinterSetupDlg&)>& prepare = nullptr);
   ~WizardHarness();  // closes the window and joins its thread
 
   CBrevikPrinterSetupDlg dlg;
