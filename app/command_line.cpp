@@ -43,6 +43,10 @@ SetupOptions ParseSetupOptions(const std::vector<std::wstring>& args) {
   if (!line.ok) {
     options.ok = false;
     options.error = std::wstring(fw::CmdLineErrorText(line.error)) + L": \"" + line.argument + L"\"";
+    // A run meant to be quiet stays without a window even when its line is bad.
+    for (const std::wstring& arg : args) {
+      if (fw::ParseCmdLine({arg}, kSwitches).Has(kQuiet)) options.quiet = true;
+    }
     return options;
   }
   options.quiet = line.Has(kQuiet);

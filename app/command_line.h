@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-// The process's exit codes. A run without /S ends with kExitInstalled whatever
-// the wizard did; /? ends with it too.
+// The exit codes of a quiet run and of a bad command line; /? ends with kExitInstalled.
 constexpr int kExitInstalled = 0;
 constexpr int kExitInstallFailed = 1;
 constexpr int kExitBadCommandLine = 2;
@@ -16,7 +15,7 @@ constexpr int kExitBadPort = 5;           // /port does not exist, or a quiet ru
 constexpr int kExitSeveralPrinters = 6;   // several supported printers connected and no /model
 
 struct SetupOptions {
-  bool quiet = false;  // /S, /quiet: no window at all
+  bool quiet = false;  // /S, /quiet: no window at all; also set on a bad line that has it
   bool help = false;   // /?, /h, /help
   std::wstring model;  // /model=NAME, letter case as given
   std::wstring port;   // /port=NAME, letter case as given

@@ -40,11 +40,14 @@ TEST(SetupOptions, Table) {
       // A bad line is exit code 2 with the usage, help or not.
       {{L"/?", L"/bogus"}, false, false, false, L"", L"", kExitBadCommandLine},
       {{L"/help", L"/model"}, false, false, false, L"", L"", kExitBadCommandLine},
-      {{L"/S", L"extra"}, false, false, false, L"", L"", kExitBadCommandLine},
+      // A bad line keeps /S, so that it shows no box either.
+      {{L"/S", L"extra"}, false, true, false, L"", L"", kExitBadCommandLine},
+      {{L"/bogus", L"-QUIET"}, false, true, false, L"", L"", kExitBadCommandLine},
+      {{L"/model=A", L"/model=B", L"/s"}, false, true, false, L"", L"", kExitBadCommandLine},
+      {{L"/S=1"}, false, false, false, L"", L"", kExitBadCommandLine},
       {{L""}, false, false, false, L"", L"", kExitBadCommandLine},
       {{L"/model="}, false, false, false, L"", L"", kExitBadCommandLine},
       {{L"/port"}, false, false, false, L"", L"", kExitBadCommandLine},
-      {{L"/S=yes"}, false, false, false, L"", L"", kExitBadCommandLine},
       {{L"/quiet:"}, false, false, false, L"", L"", kExitBadCommandLine},
       {{L"/model=A", L"/model=B"}, false, false, false, L"", L"", kExitBadCommandLine},
       {{L"/port=USB001", L"-port:USB001"}, false, false, false, L"", L"", kExitBadCommandLine},
