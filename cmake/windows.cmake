@@ -94,6 +94,12 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
       ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
   endforeach()
 
+  # The GUI program the console test starts: text output depends on the subsystem.
+  add_executable(show_text_probe WIN32 tests/win/support/show_text_probe.cpp)
+  target_link_libraries(show_text_probe PRIVATE setup_core)
+  target_link_options(show_text_probe PRIVATE ${STATIC_LINK} -municode)
+  add_dependencies(win_console_test show_text_probe)
+
   # End-to-end tests drive the real program in a real window.
   file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.py)
   foreach(src ${E2E_TESTS})
