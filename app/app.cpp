@@ -3,45 +3,26 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
+#include "app/command_line.h"
+#include "app/quiet.h"
+#include "app/startup.h"
 #include "app/wizard_dlg.h"
-#include "payload/installer_names.h"
-#include "payload/package.h"
-#include "resource.h"
+#include "fw/console.h"
 
 CBrevikPrinterSetupApp theApp;
 ULONG_PTR GdiplusToken = 0;
 
-int LanguageModeFor(LANGID uiLanguage) {
-  switch (uiLanguage) {
-    case 0x0804: return 0;
-    case 0x0412: return 1;
-    default: return 2;
-  }
-}
-
-void LoadPackage(unsigned char*& package, int& packageSize) {
-  package = nullptr;
-  packageSize = 0;
-  HMODULE self = GetModuleHandleW(nullptr);
-  HRSRC info = FindResourceW(self, MAKEINTRESOURCEW(IDR_INSTALL_PACKAGE), L"INSTALL");
-  if (info == nullptr) return;
-  HGLOBAL loaded = LoadResource(self, info);
-  if (loaded == nullptr) return;
-  const void* bytes = LockResource(loaded);
-  const DWORD size = SizeofResource(self, info);
-  if (bytes == nullptr || size == 0) return;
-  auto* copy = static_cast<unsigned char*>(std::malloc(size));
-  if (copy == nullptr) return;
-  std::memcpy(copy, bytes, size);
-  package = copy;
-  packageSize = static_cast<int>(size);
-}
-
 BOOL CBrevikPrinterSetupApp::InitInstance() {
+  const SetupOptions options = ParseSetupOptions(fw::ProgramArguments());
+  if (ShowsUsage(options)) {
+    m_nExitCode = ShowUsage(options);
+    return FALSE;
+  }
+  if (options.quiet) {
+    m_nExitCode = RunQuietInstallation(options);
+    return FALSE;
+  }
+
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = sizeof(icc);
   icc.dwICC = ICC_WIN95_CLASSES;
@@ -53,26 +34,16 @@ BOOL CBrevikPrinterSetupApp::InitInstance() {
 
   CBrevikPrinterSetupDlg dlg;
   PrepareRun(dlg, GetUserDefaultUILanguage());
+  fw::WideToAnsiBuffer(dlg.m_szPreselectModel, sizeof(dlg.m_szPreselectModel), options.model.c_str());
   dlg.DoModal();
   return FALSE;
 }
 
 void PrepareRun(CBrevikPrinterSetupDlg& dlg, LANGID uiLanguage) {
-  // The package copy stays for the whole run: the worker unpacks from it.
-  LoadPackage(dlg.m_pPackage, dlg.m_nPackageSize);
-  dlg.m_nLanguageMode = LanguageModeFor(uiLanguage);
-
-  char tempDir[256];
-  ReadTempDir(tempDir);
-  char path[512];
-  std::snprintf(path, sizeof(path), "%sLogo.bmp", tempDir);
-  DeleteFileA(path);
-
-  if (dlg.m_pPackage != nullptr) {
-    ExtractLanguageFiles(dlg.m_nLanguageMode, dlg.m_pPackage,
-                         static_cast<size_t>(dlg.m_nPackageSize), tempDir);
-  }
-
-  std::snprintf(path, sizeof(path), "%sInstallConfig.txt", tempDir);
-  if (ReadInstallerNames(path)) DeleteFileA(path);
+  StartupState state;
+  PrepareStartup(state, uiLanguage);
+  dlg.m_pPackage = state.pPackage;
+  dlg.m_nPackageSize = state.nPackageSize;
+  dlg.m_nLanguageMode = state.nLanguageMode;
 }
+

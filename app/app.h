@@ -3,24 +3,19 @@
 
 #include <windows.h>
 
+#include "app/startup.h"
 #include "fw/fw.h"
 
 class CBrevikPrinterSetupApp : public fw::App {
  public:
   BOOL InitInstance() override;
+  // The process's exit code: 0 for a wizard run; a quiet run's or a bad command line's own.
+  int m_nExitCode = 0;
 };
 
 extern CBrevikPrinterSetupApp theApp;
 extern ULONG_PTR GdiplusToken;
 
-// LanguageMode for a user-interface language: 0 simplified Chinese, 1 the
-// language module's texts, 2 English.
-int LanguageModeFor(LANGID uiLanguage);
-
 class CBrevikPrinterSetupDlg;
-// Everything start-up does before the wizard is shown: package, language mode,
-// temporary files, installer names.
+// Start-up into the wizard's members.
 void PrepareRun(CBrevikPrinterSetupDlg& dlg, LANGID uiLanguage);
-
-// Copies the embedded package into the heap; null and 0 when it is missing.
-void LoadPackage(unsigned char*& package, int& packageSize);

@@ -53,6 +53,12 @@ SetupOptions ParseSetupOptions(const std::vector<std::wstring>& args) {
   options.help = line.Has(kHelp);
   options.model = line.Value(kModel);
   options.port = line.Value(kPort);
+  // The wizard takes /model only: its port comes from the printer or the port dialog.
+  if (!options.quiet && !options.port.empty()) {
+    options.ok = false;
+    options.help = false;
+    options.error = L"/port goes with /S";
+  }
   return options;
 }
 

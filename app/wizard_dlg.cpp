@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/startup.h"
+#include "detect/usb_detect.h"
 #include "payload/model_table.h"
 #include "resource.h"
 #include "ui/draw.h"
@@ -12,11 +14,6 @@ CBrevikPrinterSetupDlg* WizardDialog = nullptr;
 char SelectedModelName[256];
 int SelectedModelIndex = 0;
 char SelectedDevicePath[128];
-
-void ReadTempDir(char (&tempDir)[256]) {
-  std::memset(tempDir, 0, sizeof(tempDir));
-  GetTempPathA(sizeof(tempDir), tempDir);
-}
 
 namespace {
 
@@ -71,20 +68,13 @@ BOOL CBrevikPrinterSetupDlg::OnInitDialog() {
   // Without an owner: centred on the work area of the window's monitor.
   fw::CentreOnOwner(m_hWnd);
 
-  char tempDir[256];
-  ReadTempDir(tempDir);
-  char path[512];
-  std::snprintf(path, sizeof(path), "%sPrinterName.txt", tempDir);
-  LoadModelTable(path);
-
+  const HMODULE langDll = LoadModelTableAndLanguageModule();
   WizardDialog = this;
-
-  // The module sits in the user's temporary folder and this process runs elevated:
-  // load it for its string table only, so that none of its code ever runs.
-  std::snprintf(path, sizeof(path), "%sLanguage.dll", tempDir);
-  m_hLangDll = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  m_hLangDll = langDll;
   return TRUE;
 }
+
+static_assert(sizeof(DetectedPrinter::szModelName) + 1 == kRowNameSize, "a row holds any detected name");
 
 WizardView CBrevikPrinterSetupDlg::View() const {
   WizardView v;
@@ -95,10 +85,19 @@ WizardView CBrevikPrinterSetupDlg::View() const {
   v.nRefreshState = m_nRefreshState;
   v.nFinishState = m_nFinishState;
   v.nProgress = m_nProgress;
-  v.nInstallResult = m_nInstallResult.load();
+  v.bInstallSucceeded = m_nInstallResult.load() == kInstallSucceeded;
   v.nLanguageMode = m_nLanguageMode;
   v.hLangDll = m_hLangDll;
-  v.pPrinters = DetectedPrinterList;
+  for (const DetectedPrinter& p : DetectedPrinterList) {
+    if (p.szModelName[0] == '\0' || v.nRows == layout::kMaxRows) break;
+    WizardRow& row = v.rows[v.nRows++];
+    // The entry's field need not be terminated; the row's always is.
+    std::memcpy(row.szModelName, p.szModelName, sizeof(p.szModelName));
+    row.szModelName[sizeof(p.szModelName)] = '\0';
+    row.bSelected = p.nSelected != 0;
+    // Asked on every paint of the model page, so the mark follows changes made elsewhere.
+    row.bInstalled = m_nPage == kPageModels && IsPrinterInstalled(row.szModelName);
+  }
   return v;
 }
 

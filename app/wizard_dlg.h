@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/startup.h"
 #include "fw/fw.h"
 #include "install/install_request.h"
 #include "ui/wizard_view.h"
@@ -111,6 +112,3 @@ extern char SelectedDevicePath[128];
 extern fw::ScopedHandle (*StartWorkerThread)(fw::WorkerProc proc, void* param, int priority);
 // How long closing waits for a running installation before the process goes on to end.
 extern DWORD WorkerWaitBoundMs;
-
-// TempDir: the user's temporary folder as GetTempPathA answers it, with its trailing backslash.
-void ReadTempDir(char (&tempDir)[256]);

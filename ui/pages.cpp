@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "detect/usb_detect.h"
 #include "resource.h"
 #include "ui/catalogue.h"
 #include "ui/draw.h"
@@ -107,13 +106,6 @@ const PlacedText kColumnHeadings[] = {
 };
 constexpr float kNameX = 64, kStatusX = 174, kCellWidth = 110;
 
-// The model name of a list entry as a terminated string, bounded by its field.
-using ModelName = char[sizeof(DetectedPrinter::szModelName) + 1];
-void CopyModelName(const DetectedPrinter& entry, ModelName& name) {
-  std::memcpy(name, entry.szModelName, sizeof(entry.szModelName));
-  name[sizeof(entry.szModelName)] = '\0';
-}
-
 void PaintModelList(HDC dc, const WizardView& w) {
   draw::SeparatorPen pen(dc);
   const RECT header = layout::ModelHeaderRect();
@@ -126,19 +118,16 @@ void PaintModelList(HDC dc, const WizardView& w) {
   for (const PlacedText& t : kColumnHeadings)
     DrawPlaced(painter, w, t, FontRole::List, Align::Near, draw::kHeadingText);
 
-  for (int i = 0; w.pPrinters != nullptr && i < kDetectedPrinterCount && i < layout::kMaxRows; ++i) {
-    const DetectedPrinter& entry = w.pPrinters[i];
-    if (entry.szModelName[0] == '\0') break;
+  for (int i = 0; i < w.nRows && i < layout::kMaxRows; ++i) {
+    const WizardRow& entry = w.rows[i];
     const RECT row = layout::ModelRowRect(i);
     const float top = static_cast<float>(row.top), height = static_cast<float>(row.bottom - row.top);
-    if (entry.nSelected != 0) draw::FillSolid(dc, row, draw::kSelectedRow);
-    ModelName name;
-    CopyModelName(entry, name);
-    painter.Draw(fw::ToWide(name), FontRole::List, kNameX, top, kCellWidth, height, Align::Near,
+    if (entry.bSelected) draw::FillSolid(dc, row, draw::kSelectedRow);
+    painter.Draw(fw::ToWide(entry.szModelName), FontRole::List, kNameX, top, kCellWidth, height, Align::Near,
                  draw::kGreyText);
     draw::DrawLine(dc, kColumnSeparatorX, row.top + kSeparatorInset, kColumnSeparatorX,
                    row.bottom - kSeparatorInset);
-    const bool installed = IsPrinterInstalled(name);
+    const bool installed = entry.bInstalled;
     painter.Draw(GetText(w.nLanguageMode, w.hLangDll,
                          installed ? TextKey::TextInstalled : TextKey::TextNotInstalled),
                  FontRole::List, kStatusX, top, kCellWidth, height, Align::Near,
@@ -233,7 +222,7 @@ struct ButtonSpec {
   float captionWidth, captionHeight;
   FontRole font;
   ARGB colour;
-  bool showsResult;  // caption and colour follow m_nInstallResult
+  bool showsResult;  // caption and colour follow the installation's result
 };
 
 RECT NextRect(int W, int H) { return layout::NextRect(W, H); }
@@ -272,7 +261,7 @@ void PaintButtons(HDC dc, int W, int H, const WizardView& w) {
     if (!Shows(b, w.nPage)) continue;
     TextKey caption = b.caption;
     ARGB colour = b.colour;
-    if (b.showsResult && w.nInstallResult != kInstallSucceeded) {
+    if (b.showsResult && !w.bInstallSucceeded) {
       caption = TextKey::TextInstallFailed;
       colour = draw::kFailureRed;
     }

@@ -1,11 +1,10 @@
 // What the painter reads of the wizard: its page, the painted buttons' states, the
-// progress, the result, the language, and the detected printers.
+// progress, the result, the language, and the rows of the model list.
 #pragma once
 
 #include <windows.h>
 
-#include "detect/usb_detect.h"
-#include "install/install_request.h"
+#include "ui/layout.h"
 
 // ButtonState
 constexpr int kButtonNormal = 0;
@@ -18,6 +17,16 @@ constexpr int kPageModels = 1;
 constexpr int kPageProgress = 2;
 constexpr int kPageResult = 3;
 
+// A detected printer's model name (32 bytes) and a terminator.
+constexpr int kRowNameSize = 33;
+
+// One detected printer as the model list shows it.
+struct WizardRow {
+  char szModelName[kRowNameSize];  // terminated
+  bool bSelected;
+  bool bInstalled;       // a queue of the model's name exists
+};
+
 struct WizardView {
   int nPage = kPageWelcome;
   int nMinimizeState = kButtonNormal;
@@ -26,9 +35,9 @@ struct WizardView {
   int nRefreshState = kButtonNormal;
   int nFinishState = kButtonNormal;
   int nProgress = 0;
-  int nInstallResult = kInstallPending;
+  bool bInstallSucceeded = false;  // the result button's caption and colour
   int nLanguageMode = 2;
   HMODULE hLangDll = nullptr;
-  // kDetectedPrinterCount entries, ended by the first empty model name; null for none.
-  const DetectedPrinter* pPrinters = nullptr;
+  int nRows = 0;  // rows of the model list, in detection order
+  WizardRow rows[layout::kMaxRows] = {};
 };

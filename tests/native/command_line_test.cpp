@@ -28,9 +28,12 @@ TEST(SetupOptions, Table) {
       {{L"-quiet", L"/S"}, true, true, false, L"", L"", -1},
       {{L"/model=LP-58"}, true, false, false, L"LP-58", L"", -1},
       {{L"-Model:lp-58"}, true, false, false, L"lp-58", L"", -1},
-      {{L"/port=USB001"}, true, false, false, L"", L"USB001", -1},
-      {{L"/port=LPT1:"}, true, false, false, L"", L"LPT1:", -1},
-      {{L"-PORT:COM1:"}, true, false, false, L"", L"COM1:", -1},
+      {{L"/S", L"/port=USB001"}, true, true, false, L"", L"USB001", -1},
+      {{L"/port=LPT1:", L"/S"}, true, true, false, L"", L"LPT1:", -1},
+      {{L"-PORT:COM1:", L"-quiet"}, true, true, false, L"", L"COM1:", -1},
+      // The wizard takes /model only.
+      {{L"/port=USB001"}, false, false, false, L"", L"USB001", kExitBadCommandLine},
+      {{L"/port=USB001", L"/?"}, false, false, false, L"", L"USB001", kExitBadCommandLine},
       {{L"/S", L"/model=X1", L"/port=usb002"}, true, true, false, L"X1", L"usb002", -1},
       // Help wins over the other switches of a valid line.
       {{L"/?"}, true, false, true, L"", L"", kExitInstalled},

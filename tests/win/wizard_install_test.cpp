@@ -342,3 +342,35 @@ TEST_F(WizardInstall, TheWorkersPortQuestionIsAnsweredByTheWizard) {
     }
   }
 }
+
+// A model named on the command line is the one chosen on the model page.
+TEST_F(WizardInstall, AModelNamedOnTheCommandLineIsPreselected) {
+  usbsim::Device tl421 = usbsim::DefaultPrinter();
+  tl421.pid = "0421";
+  tl421.serial = "SN421";
+  tl421.hardwareId = "TL421_USB_Printer";
+  ASSERT_TRUE(usbsim::Plug(tl421));
+  struct Case {
+    const char* name;
+    const char* model;
+    std::vector<int> selected;  // per detected entry, in detection order
+  } const cases[] = {
+      {"no model named: two printers, none chosen", "", {0, 0}},
+      {"the second printer's model, in other letter case", "tl421", {0, 1}},
+      {"a model not connected: none chosen", "TL440", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WizardHarness w([&](CBrevikPrinterSetupDlg& dlg) {
+      PrepareShipped(dlg);
+      std::strcpy(dlg.m_szPreselectModel, c.model);
+    });
+    w.Send(WM_COMMAND, ID_WIZARD_NEXT);
+    ASSERT_EQ(kPageModels, w.dlg.m_nPage);
+    std::vector<int> selected;
+    for (int i = 0; i < 2; ++i) selected.push_back(DetectedPrinterList[i].nSelected);
+    EXPECT_EQ(c.selected, selected);
+    EXPECT_EQ(std::string("TL421"), DetectedPrinterList[1].szModelName);
+  }
+  usbsim::Unplug(tl421.vid, tl421.pid, tl421.serial);
+}
