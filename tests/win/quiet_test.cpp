@@ -60,18 +60,6 @@ std::string InstallDir(const char* model) {
   return dir;
 }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-  } while (FindNextFileA(h, &entry));
-  FindClose(h);
-  return names;
-}
-
 const usbsim::Device kTl421 = [] {
   usbsim::Device d = usbsim::DefaultPrinter();
   d.pid = "0421";

@@ -89,19 +89,6 @@ void ForgetInstallation() {
   RemoveDirectoryW(folder.c_str());
 }
 
-// The files left in the installation folder.
-std::vector<std::string> FilesLeft() {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE h = FindFirstFileA((InstallDir() + "\\*").c_str(), &entry);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-  } while (FindNextFileA(h, &entry));
-  FindClose(h);
-  return names;
-}
-
 // Everything a finished installation of the plugged TL420 leaves, and the clean-up done.
 void ExpectCompleteInstallation(const char* port = "USB001") {
   ExpectInstalledQueue(kModel, Tl420Row(), "TL420 Driver", port, usbsim::DevicePathOf(usbsim::DefaultPrinter()));
@@ -111,7 +98,7 @@ void ExpectCompleteInstallation(const char* port = "USB001") {
   EXPECT_EQ(AnsiZ(port), values.count("PortName") ? values.at("PortName") : "");
   EXPECT_TRUE(FileExists(InstallDir() + "\\Uninstall.ini"));
   EXPECT_TRUE(ReadShortcut(StartMenu() + L"\\TL420 Printer Driver\\Uninstall Printer Driver.lnk").loaded);
-  std::vector<std::string> left = FilesLeft();
+  std::vector<std::string> left = FilesIn(InstallDir());
   for (std::string& name : left) CharLowerA(&name[0]);
   std::sort(left.begin(), left.end());
   EXPECT_EQ((std::vector<std::string>{"uninstall.ini", "uninstall.txt", "uninstaller.exe"}), left);

@@ -118,6 +118,19 @@ inline std::string DefaultPrinter() {
   return GetDefaultPrinterA(name, &size) ? name : "";
 }
 
+// The names of the files (not folders) in a folder.
+inline std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &entry);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+  } while (FindNextFileA(h, &entry));
+  FindClose(h);
+  return names;
+}
+
 inline std::string DriverDirectory() {
   char dir[256] = {};
   DWORD needed = 0;
