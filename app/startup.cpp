@@ -8,18 +8,11 @@
 #include "payload/model_table.h"
 #include "payload/package.h"
 #include "resource.h"
+#include "ui/catalogue.h"
 
 void ReadTempDir(char (&tempDir)[256]) {
   std::memset(tempDir, 0, sizeof(tempDir));
   GetTempPathA(sizeof(tempDir), tempDir);
-}
-
-int LanguageModeFor(LANGID uiLanguage) {
-  switch (uiLanguage) {
-    case 0x0804: return 0;
-    case 0x0412: return 1;
-    default: return 2;
-  }
 }
 
 void LoadPackage(unsigned char*& package, int& packageSize) {

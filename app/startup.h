@@ -5,9 +5,7 @@
 
 #include <windows.h>
 
-// LanguageMode for a user-interface language: 0 simplified Chinese, 1 the
-// language module's texts, 2 English.
-int LanguageModeFor(LANGID uiLanguage);
+#include "ui/catalogue.h"
 
 // TempDir: the user's temporary folder as GetTempPathA answers it, with its trailing backslash.
 void ReadTempDir(char (&tempDir)[256]);

@@ -94,6 +94,14 @@ std::wstring FormatPercent(int languageMode, HMODULE langDll, int progress) {
   return buffer;
 }
 
+int LanguageModeFor(LANGID uiLanguage) {
+  switch (uiLanguage) {
+    case 0x0804: return 0;
+    case 0x0412: return 1;
+    default: return 2;
+  }
+}
+
 std::wstring StartMenuFolderSuffix(int languageMode, HMODULE langDll, const wchar_t* modelName) {
   return L"\\" + std::wstring(modelName) + L" " +
          GetText(languageMode, langDll, TextKey::TextStartMenuFolder);

@@ -18,6 +18,10 @@ enum class TextKey {
 };
 constexpr int kTextKeyCount = static_cast<int>(TextKey::TextUninstallShortcut) + 1;
 
+// LanguageMode for a user-interface language: 0 simplified Chinese, 1 the language
+// module's texts, 2 English.
+int LanguageModeFor(LANGID uiLanguage);
+
 // The text of key in languageMode: modes 0 and 2 are built in; mode 1 is looked up
 // by the key's string id in langDll (empty when not found).
 std::wstring GetText(int languageMode, HMODULE langDll, TextKey key);
