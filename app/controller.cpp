@@ -183,6 +183,7 @@ void CBrevikPrinterSetupDlg::ShowFailedResult() {
 void CBrevikPrinterSetupDlg::Detect() {
   char paths[kDevicePathListSize] = {};
   DetectUsbPrinters(paths);
+  m_installedQueues.Invalidate();
   if (m_szPreselectModel[0] == '\0') return;
   // The model asked for on the command line is the choice, when it is connected.
   const int count = DetectedCount();

@@ -95,8 +95,8 @@ WizardView CBrevikPrinterSetupDlg::View() const {
     std::memcpy(row.szModelName, p.szModelName, sizeof(p.szModelName));
     row.szModelName[sizeof(p.szModelName)] = '\0';
     row.bSelected = p.nSelected != 0;
-    // Asked on every paint of the model page, so the mark follows changes made elsewhere.
-    row.bInstalled = m_nPage == kPageModels && IsPrinterInstalled(row.szModelName);
+    // The mark follows changes made elsewhere, within the answers' age.
+    row.bInstalled = m_nPage == kPageModels && m_installedQueues.IsInstalled(row.szModelName);
   }
   return v;
 }

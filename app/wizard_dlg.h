@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/startup.h"
+#include "detect/installed_queues.h"
 #include "fw/fw.h"
 #include "install/install_request.h"
 #include "ui/wizard_view.h"
@@ -86,6 +87,10 @@ class CBrevikPrinterSetupDlg : public fw::Dialog {
   // Ends the modal loop; an open port dialog ends as cancelled first.
   void Close(INT_PTR result);
 
+  // The model list's installed marks: fresh for each repaint that follows a change,
+  // at most this old for the many repaints the mouse alone causes.
+  static constexpr DWORD kInstalledMarksMaxAgeMs = 500;
+  mutable InstalledQueues m_installedQueues{kInstalledMarksMaxAgeMs};
   fw::ScopedHandle m_hWorker;                 // the installation worker, once started
   CSelectPortDlg* m_pPortDialog = nullptr;    // the port dialog while it is open
   bool m_bClosing = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "detect/installed_queues.h"
 #include "fw/fw.h"
 #include "payload/installer_names.h"
 #include "payload/model_table.h"
@@ -174,27 +175,6 @@ void ResolveUsbPort(char* pszVidPid, const char* pszHardwareId) {
 }
 
 bool IsPrinterInstalled(const char* name) {
-  DWORD needed = 0;
-  DWORD returned = 0;
-  wchar_t noServer[] = L"";
-  EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, noServer, 2, nullptr, 0, &needed, &returned);
-  const DWORD size = needed + 4;
-  fw::ScopedLocal buffer(LocalAlloc(LMEM_ZEROINIT, size));
-  if (!buffer) return false;
-  if (!EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, noServer, 2, static_cast<BYTE*>(buffer.get()),
-                     size, &needed, &returned))
-    return false;
-
-  const auto* printers = static_cast<const PRINTER_INFO_2W*>(buffer.get());
-  for (DWORD i = 0; i < returned; ++i) {
-    if (printers[i].pPrinterName == nullptr) continue;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(printers[i].pPrinterName, &printer, &defaults)) continue;
-    ClosePrinter(printer);
-    char ansiName[kRegistryTextSize];
-    fw::WideToAnsiBuffer(ansiName, sizeof(ansiName), printers[i].pPrinterName);
-    if (_stricmp(ansiName, name) == 0) return true;
-  }
-  return false;
+  const QueueCalls calls = SystemQueueCalls();
+  return OpenableQueueNamed(ListQueueNames(calls), name, calls);
 }

@@ -6,9 +6,11 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "detect/installed_queues.h"
 #include "detect/port_dlg.h"
 #include "detect/usb_detect.h"
 #include "payload/installer_names.h"
@@ -312,6 +314,57 @@ TEST(InstalledCheck, AQueueOfTheModelsNameInAnyLetterCaseCounts) {
     EXPECT_EQ(c.installed, IsPrinterInstalled(c.asked));
   }
   EXPECT_FALSE(IsPrinterInstalled("TL420"));
+}
+
+// Counts the spooler calls behind the installed marks; each goes on to the real call.
+int g_lists = 0, g_opens = 0;
+BOOL WINAPI CountedEnum(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                        LPDWORD returned) {
+  if (buffer != nullptr) ++g_lists;
+  return EnumPrintersW(flags, name, level, buffer, size, needed, returned);
+}
+BOOL WINAPI CountedOpen(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
+  ++g_opens;
+  return OpenPrinterW(name, printer, defaults);
+}
+const QueueCalls kCounted = {CountedEnum, CountedOpen};
+
+// A page of 31 rows among 100 queues: the queues are listed once and only the queues
+// named like a row are opened, and the answers are those of IsPrinterInstalled.
+TEST(InstalledCheck, APageOfAnswersListsTheQueuesOnceAndOpensOnlyMatchingOnes) {
+  AddTestDriver(L"Test Label Driver");
+  std::vector<std::unique_ptr<Queue>> queues;
+  for (int i = 0; i < 98; ++i)
+    queues.emplace_back(new Queue((L"Office " + std::to_wstring(i)).c_str(), L"Test Label Driver"));
+  queues.emplace_back(new Queue(L"tl420", L"Test Label Driver"));
+  queues.emplace_back(new Queue(L"LP330 (1)", L"Test Label Driver"));
+
+  std::vector<std::string> rows;
+  for (int i = 0; i < 30; ++i) rows.push_back("M" + std::to_string(i));
+  rows.push_back("TL420");
+
+  g_lists = g_opens = 0;
+  InstalledQueues marks(60000, kCounted);
+  for (int paint = 0; paint < 3; ++paint) {
+    for (const std::string& row : rows) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(IsPrinterInstalled(row.c_str()), marks.IsInstalled(row.c_str()));
+    }
+  }
+  EXPECT_EQ(1, g_lists);
+  EXPECT_EQ(1, g_opens) << "only the queue named like a row";
+
+  // A queue removed elsewhere shows once the answers are renewed.
+  queues.pop_back();
+  queues.erase(queues.end() - 1);
+  EXPECT_TRUE(marks.IsInstalled("TL420")) << "kept within the answers' age";
+  marks.Invalidate();
+  EXPECT_FALSE(marks.IsInstalled("TL420"));
+  InstalledQueues fresh(0, kCounted);
+  g_lists = 0;
+  EXPECT_FALSE(fresh.IsInstalled("TL420"));
+  EXPECT_FALSE(fresh.IsInstalled("TL420"));
+  EXPECT_EQ(2, g_lists) << "an age of 0 asks every time";
 }
 
 // ---------------------------------------------------------------- port check
