@@ -11,10 +11,11 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from support import Session, PRINTER, NEXT, FINISH, wait_page  # noqa: E402
+from support import Session, PRINTER, NEXT, FINISH, stop_on_signals, wait_page  # noqa: E402
 
 
 def main():
+    stop_on_signals()
     shots = Path(os.environ["ARTIFACT_DIR"])
     print(f"Screenshots: {shots / 'run'}", flush=True)
     user_display = os.environ.get("DISPLAY")
