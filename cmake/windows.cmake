@@ -73,7 +73,17 @@ target_link_options(setupinfo PRIVATE ${STATIC_LINK} -municode)
 
 # Windows-side tests: only the x86_64 build runs them (wine64).
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh)
+  # Each test runs in its own process scope: whatever it starts (Xvfb, wineserver, Wine
+  # programs) is stopped and named when it ends, fails or times out. The scope's time
+  # limit comes before CTest's, so that a hung test is stopped by its scope and reported;
+  # should CTest kill the scope's runner all the same, the runner's guard stops the rest.
+  set(SCOPE ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/scope.py run --timeout)
+  set(WIN_TEST_SECONDS 300)
+  set(E2E_TEST_SECONDS 600)
+  set(CTEST_GRACE_SECONDS 30)
+  math(EXPR WIN_TEST_TIMEOUT "${WIN_TEST_SECONDS} + ${CTEST_GRACE_SECONDS}")
+  math(EXPR E2E_TEST_TIMEOUT "${E2E_TEST_SECONDS} + ${CTEST_GRACE_SECONDS}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SCOPE} ${WIN_TEST_SECONDS} -- ${CMAKE_SOURCE_DIR}/scripts/wine-test.sh)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -90,7 +100,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
     target_link_libraries(win_${name} PRIVATE wintest_support gtest_main)
     target_link_options(win_${name} PRIVATE ${STATIC_LINK})
     add_test(NAME win_${name} COMMAND win_${name})
-    set_tests_properties(win_${name} PROPERTIES TIMEOUT 300
+    set_tests_properties(win_${name} PROPERTIES TIMEOUT ${WIN_TEST_TIMEOUT}
       ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
   endforeach()
 
@@ -104,8 +114,8 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
   file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.py)
   foreach(src ${E2E_TESTS})
     get_filename_component(name ${src} NAME_WE)
-    add_test(NAME e2e_${name} COMMAND ${Python3_EXECUTABLE} ${src})
-    set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600
+    add_test(NAME e2e_${name} COMMAND ${SCOPE} ${E2E_TEST_SECONDS} -- ${Python3_EXECUTABLE} ${src})
+    set_tests_properties(e2e_${name} PROPERTIES TIMEOUT ${E2E_TEST_TIMEOUT}
       ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts;SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
 endif()

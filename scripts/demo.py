@@ -11,14 +11,23 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from support import Session, PRINTER, NEXT, FINISH, wait_page  # noqa: E402
+from support import Session, PRINTER, NEXT, FINISH, stop_on_signals, wait_page  # noqa: E402
+
+# The pages shown here are English, drawn in "Microsoft Sans Serif". The template prefix
+# maps that family to a font with CJK glyphs too (for the tests), whose Latin letters are
+# so much wider that the welcome lines run into each other. This prefix maps it to a font
+# with Arial's widths, which are close to the Windows font's, as a Windows user sees it.
+LATIN_FONTS = {"Microsoft Sans Serif": "Liberation Sans"}
 
 
 def main():
+    stop_on_signals()
     shots = Path(os.environ["ARTIFACT_DIR"])
     print(f"Screenshots: {shots / 'run'}", flush=True)
     user_display = os.environ.get("DISPLAY")
     with Session("run", display=user_display or None) as s:
+        for family, installed in LATIN_FONTS.items():
+            s.wine("reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", family, "/d", installed, "/f")
         s.plug()
         print(f"Simulated printer plugged in: model {PRINTER['model']}, "
               f"vid_{PRINTER['vid']}&pid_{PRINTER['pid']}, port {PRINTER['port']}", flush=True)
@@ -45,4 +54,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except KeyboardInterrupt:  # Ctrl-C: the Session has stopped what it started
+        sys.exit(130)

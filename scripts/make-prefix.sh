@@ -12,9 +12,22 @@ flock 9
 [ -f "$dir/.complete" ] && exit 0
 rm -rf "$dir"
 export WINEPREFIX=$dir WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine wineboot -i >/dev/null 2>&1
+reg=$(mktemp "${TMPDIR:-/tmp}/fonts.XXXXXX.reg")
+# Unfinished (failed or interrupted), the prefix's Wine processes are stopped; the next
+# call starts afresh.
+finish() {
+  trap - EXIT INT TERM HUP
+  rm -f "$reg"
+  [ -f "$dir/.complete" ] || { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; } || true
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+# In the background, so that a signal is handled at once rather than when Wine ends.
+wine wineboot -i >/dev/null 2>&1 &
+wait $!
 # A UTF-16 registry file, so that the Chinese family name survives the import.
-reg=$(mktemp /tmp/fonts.XXXXXX.reg)
 printf '\xff\xfe' > "$reg"
 iconv -f UTF-8 -t UTF-16LE >> "$reg" <<'REG'
 Windows Registry Editor Version 5.00
@@ -31,5 +44,4 @@ Windows Registry Editor Version 5.00
 REG
 wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
 wineserver -w
-rm -f "$reg"
 touch "$dir/.complete"

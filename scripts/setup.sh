@@ -7,7 +7,7 @@ packages=(
   mingw-w64-i686-dev mingw-w64-x86-64-dev binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   libz-mingw-w64-dev
   wine wine64
-  xvfb xdotool x11-utils imagemagick fonts-dejavu-core fonts-wqy-zenhei
+  xvfb xdotool x11-utils imagemagick fonts-dejavu-core fonts-wqy-zenhei fonts-liberation
 )
 missing=()
 for p in "${packages[@]}"; do

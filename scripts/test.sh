@@ -7,15 +7,49 @@ root=$src/build
 "$src/scripts/setup.sh"
 "$src/scripts/build.sh" "$root"
 
+# The run's process scope: every process the tests start carries PROCESS_SCOPE=$run and
+# keeps its temporary files, Wine prefixes and wineserver sockets below it, so the end
+# of the run finds whatever is still running without touching other runs on this machine.
+run=$(mktemp -d /tmp/labelprinter-test.XXXXXX)
+export PROCESS_SCOPE=$run TMPDIR=$run
+display=
+stop_display() {
+  [ -z "$display" ] || "$src/scripts/start-xvfb.sh" --stop "$display"
+  display=
+}
+swept=
+sweep() {  # the last check: nothing the run started may still be running
+  stop_display
+  swept=1
+  python3 "$src/scripts/scope.py" sweep "$run"
+}
+finish() {
+  local rc=$?
+  trap - EXIT INT TERM HUP
+  [ -n "$swept" ] || sweep || rc=1
+  # KEEP_PREFIX=1 keeps the tests' Wine prefixes, which live in the run's folder.
+  if [ "${KEEP_PREFIX:-0}" = 1 ]; then echo "kept: $run"; else rm -rf "$run"; fi
+  exit $rc
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
 # A private X display for the Windows tests that open windows.
 display=$("$src/scripts/start-xvfb.sh")
 export DISPLAY=$display
-trap '"$src/scripts/start-xvfb.sh" --stop "$display"' EXIT
 
+ctest_in() {  # BUILD LOG [CTEST ARGS]: in the background, so that a signal is handled at once
+  local dir=$1 log=$2
+  shift 2
+  ( (cd "$dir" && ctest --output-on-failure "$@") | tee "$log" ) &
+  wait $!
+}
 status=0
-(cd "$root/native" && ctest --output-on-failure) | tee "$root/native-ctest.log" || status=1
-(cd "$root/i686" && ctest --output-on-failure) | tee "$root/i686-ctest.log" || status=1
-(cd "$root/x86_64" && ctest --output-on-failure -j 2) | tee "$root/windows-ctest.log" || status=1
+ctest_in "$root/native" "$root/native-ctest.log" || status=1
+ctest_in "$root/i686" "$root/i686-ctest.log" || status=1
+ctest_in "$root/x86_64" "$root/windows-ctest.log" -j 2 || status=1
 
 passed=0; failed=0
 for log in "$root/native-ctest.log" "$root/i686-ctest.log" "$root/windows-ctest.log"; do
@@ -25,6 +59,13 @@ for log in "$root/native-ctest.log" "$root/i686-ctest.log" "$root/windows-ctest.
   t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
   passed=$((passed + t - f)); failed=$((failed + f))
 done
+
+if sweep; then
+  echo "No process of this run is left running."
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
 [ "$failed" -eq 0 ] || status=1
 echo "Test artifacts (screenshots): $root/x86_64/artifacts"
 echo "$passed passed, $failed failed"

@@ -2,6 +2,7 @@
 and drives it with the mouse and keyboard through xdotool."""
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -58,30 +59,46 @@ class Session:
 
     # -- set-up and tear-down
     def __enter__(self):
-        subprocess.run([str(SCRIPTS / "make-prefix.sh"), self.template], check=True)
-        self.prefix = Path(tempfile.mkdtemp(prefix="wine-e2e."))
-        subprocess.run(["cp", "-a", self.template + "/.", str(self.prefix)], check=True)
-        if self.own_display:
-            self.display = subprocess.run([str(SCRIPTS / "start-xvfb.sh")], check=True,
-                                          capture_output=True, text=True).stdout.strip()
-        self.artifacts.mkdir(parents=True, exist_ok=True)
+        try:
+            subprocess.run([str(SCRIPTS / "make-prefix.sh"), self.template], check=True)
+            self.prefix = Path(tempfile.mkdtemp(prefix="wine-e2e."))
+            subprocess.run(["cp", "-a", self.template + "/.", str(self.prefix)], check=True)
+            if self.own_display:
+                self.display = subprocess.run([str(SCRIPTS / "start-xvfb.sh")], check=True,
+                                              capture_output=True, text=True).stdout.strip()
+            self.artifacts.mkdir(parents=True, exist_ok=True)
+        except BaseException:
+            self.__exit__()
+            raise
         return self
 
     def __exit__(self, *exc):
-        if self.program and self.program.poll() is None:
-            self.program.kill()
-        subprocess.run(["wineserver", "-k"], env=self.env(), stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=self.env(), stderr=subprocess.DEVNULL)
-        if self.own_display:
-            subprocess.run([str(SCRIPTS / "start-xvfb.sh"), "--stop", self.display])
-        if os.environ.get("KEEP_PREFIX") != "1":
-            shutil.rmtree(self.prefix, ignore_errors=True)
+        """Stops the program, every Wine process of the prefix and the display, whatever failed."""
+        try:
+            if self.program and self.program.poll() is None:
+                self.program.kill()
+                self.program.wait(timeout=10)
+        finally:
+            try:
+                if self.prefix:
+                    self.stop_wine()
+            finally:
+                if self.own_display and self.display:
+                    subprocess.run([str(SCRIPTS / "start-xvfb.sh"), "--stop", self.display])
+                if self.prefix and os.environ.get("KEEP_PREFIX") != "1":
+                    shutil.rmtree(self.prefix, ignore_errors=True)
         return False
+
+    def stop_wine(self):
+        for flag in ("-k", "-w"):
+            subprocess.run(["wineserver", flag], env=self.env(), stderr=subprocess.DEVNULL, timeout=60)
 
     def env(self):
         env = dict(os.environ)
-        env.update(WINEPREFIX=str(self.prefix), WINEDEBUG="err+all,fixme-all", DISPLAY=self.display,
+        env.update(WINEPREFIX=str(self.prefix), WINEDEBUG="err+all,fixme-all",
                    LC_ALL=self.language, WINEDLLOVERRIDES="mscoree,mshtml=")
+        if self.display:
+            env["DISPLAY"] = self.display
         return env
 
     def wine(self, *args, check_rc=True):
@@ -122,8 +139,7 @@ class Session:
                 raise Failure(f"the program ended without a window on {self.display} "
                               f"(exit {self.program.poll()}); wine said: "
                               f"{self.program_log.read_text(errors='replace')[-2000:]}")
-            subprocess.run(["wineserver", "-k"], env=self.env(), stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=self.env(), stderr=subprocess.DEVNULL)
+            self.stop_wine()
         self.window = found
         # Keyboard focus: nothing manages windows here, so click into the window once.
         self.click(260, 60)
@@ -234,10 +250,19 @@ def wait_page(s, page, label, timeout=30):
     return wait_for(seen, timeout=timeout, interval=0.5, what=f"page {page} ({label})")
 
 
+def stop_on_signals():
+    """TERM and HUP end the script like Ctrl-C does, so that each Session's clean-up runs."""
+    def interrupted(signo, frame):
+        raise KeyboardInterrupt(f"signal {signo}")
+    for signo in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signo, interrupted)
+
+
 def main(tests):
     """Runs test functions; prints a closing line; exits non-zero on failure."""
     import sys
     import traceback
+    stop_on_signals()
     passed = failed = 0
     for test in tests:
         try:
