@@ -41,10 +41,13 @@ int RunSetup(const std::vector<std::wstring>& args, const std::string& output = 
     si.hStdError = out.get();
   }
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, !output.empty(), 0, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, !output.empty(), 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "CreateProcess failed with " << GetLastError();
     return -1;
+  }
   const fw::ScopedHandle process(pi.hProcess), thread(pi.hThread);
   if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the program did not end";
     TerminateProcess(pi.hProcess, 99);
     return -1;
   }
