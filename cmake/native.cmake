@@ -2,6 +2,9 @@
 find_package(ZLIB REQUIRED)
 find_package(GTest REQUIRED)
 
+# The name checks and the line reader of the payload readers.
+list(APPEND PORTABLE_SOURCES payload/safe_names.cpp payload/text_lines.cpp)
+
 add_library(portable STATIC ${PORTABLE_SOURCES})
 target_include_directories(portable PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(portable PUBLIC ZLIB::ZLIB)
