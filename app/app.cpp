@@ -9,6 +9,7 @@
 
 #include "app/wizard_dlg.h"
 #include "payload/installer_names.h"
+#include "payload/model_table.h"
 #include "payload/package.h"
 #include "resource.h"
 
@@ -69,10 +70,30 @@ void PrepareRun(CBrevikPrinterSetupDlg& dlg, LANGID uiLanguage) {
   DeleteFileA(path);
 
   if (dlg.m_pPackage != nullptr) {
-    ExtractLanguageFiles(dlg.m_nLanguageMode, dlg.m_pPackage,
-                         static_cast<size_t>(dlg.m_nPackageSize), tempDir);
+    LanguageFiles files;
+    CollectLanguageFiles(dlg.m_nLanguageMode, dlg.m_pPackage, static_cast<size_t>(dlg.m_nPackageSize),
+                         files);
+    WriteLanguageFiles(files, tempDir);
+    // Read from the bytes just inflated: anyone can replace the files in the user's
+    // temporary folder, and this process runs elevated.
+    const LanguageFile& config = files.File[kConfigFile];
+    ReadInstallerNames(config.Bytes.data(), config.Bytes.size());
+    const LanguageFile& table = files.File[kModelTableFile];
+    LoadModelTable(table.Bytes.data(), table.Bytes.size());
   }
 
   std::snprintf(path, sizeof(path), "%sInstallConfig.txt", tempDir);
-  if (ReadInstallerNames(path)) DeleteFileA(path);
+  DeleteFileA(path);
+}
+
+void WriteLanguageFiles(const LanguageFiles& files, const char* dir) {
+  for (const LanguageFile& file : files.File) {
+    if (!file.Present) continue;
+    char path[512];
+    std::snprintf(path, sizeof(path), "%s%s", dir, file.Target);
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) continue;
+    std::fwrite(file.Bytes.data(), 1, file.Bytes.size(), f);
+    std::fclose(f);
+  }
 }

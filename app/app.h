@@ -24,3 +24,7 @@ void PrepareRun(CBrevikPrinterSetupDlg& dlg, LANGID uiLanguage);
 
 // Copies the embedded package into the heap; null and 0 when it is missing.
 void LoadPackage(unsigned char*& package, int& packageSize);
+
+struct LanguageFiles;
+// Writes each file the package held into dir (ends in a backslash) under its target name.
+void WriteLanguageFiles(const LanguageFiles& files, const char* dir);

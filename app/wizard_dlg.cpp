@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "install/uninstall.h"
-#include "payload/model_table.h"
 #include "resource.h"
 
 CBrevikPrinterSetupDlg* WizardDialog = nullptr;
@@ -77,13 +76,12 @@ BOOL CBrevikPrinterSetupDlg::OnInitDialog() {
                area.top + (area.bottom - area.top - h) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+  // Start-up has read the model table from the package.
+  WizardDialog = this;
+
   char tempDir[256];
   ReadTempDir(tempDir);
   char path[512];
-  std::snprintf(path, sizeof(path), "%sPrinterName.txt", tempDir);
-  LoadModelTable(path);
-
-  WizardDialog = this;
 
   // The module sits in the user's temporary folder and this process runs elevated:
   // load it for its string table only, so that none of its code ever runs.

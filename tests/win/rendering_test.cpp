@@ -253,7 +253,9 @@ class RenderingEnvironment : public ::testing::Environment {
     ASSERT_NE(nullptr, package);
     char temp[256];
     ReadTempDir(temp);
-    ExtractLanguageFiles(1, package, static_cast<size_t>(size), temp);
+    LanguageFiles files;
+    CollectLanguageFiles(1, package, static_cast<size_t>(size), files);
+    WriteLanguageFiles(files, temp);
     std::free(package);
   }
 

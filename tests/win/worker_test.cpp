@@ -57,12 +57,12 @@ class Installation {
     LoadPackage(wizard.m_pPackage, wizard.m_nPackageSize);
     wizard.m_nLanguageMode = languageMode;
     const std::string temp = TempDir();
-    if (wizard.m_pPackage)
-      ExtractLanguageFiles(languageMode, wizard.m_pPackage, static_cast<size_t>(wizard.m_nPackageSize),
-                           temp.c_str());
+    LanguageFiles files;
+    CollectLanguageFiles(languageMode, wizard.m_pPackage, static_cast<size_t>(wizard.m_nPackageSize), files);
+    WriteLanguageFiles(files, temp.c_str());
     std::memset(&InstallerNames, 0, sizeof(InstallerNames));
-    ReadInstallerNames((temp + "InstallConfig.txt").c_str());
-    LoadModelTable((temp + "PrinterName.txt").c_str());
+    ReadInstallerNames(files.File[kConfigFile].Bytes.data(), files.File[kConfigFile].Bytes.size());
+    LoadModelTable(files.File[kModelTableFile].Bytes.data(), files.File[kModelTableFile].Bytes.size());
     wizard.m_hLangDll = LoadLibraryExA((temp + "Language.dll").c_str(), nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
 
