@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fw/fw.h"
 #include "payload/installer_names.h"
 #include "payload/model_table.h"
 #include "payload/package.h"
@@ -33,34 +34,54 @@ void LoadPackage(unsigned char*& package, int& packageSize) {
   packageSize = static_cast<int>(size);
 }
 
+namespace {
+
+// The early files as this run inflated them. The program reads these bytes and never
+// the files: the user's temporary folder is anybody's of that user, and it runs elevated.
+LanguageFiles g_files;
+
+bool TempPath(char (&path)[512], const char* name) {
+  char tempDir[256];
+  ReadTempDir(tempDir);
+  const int n = std::snprintf(path, sizeof(path), "%s%s", tempDir, name);
+  return n > 0 && static_cast<size_t>(n) < sizeof(path);
+}
+
+}  // namespace
+
 void PrepareStartup(StartupState& state, LANGID uiLanguage) {
   // The package copy stays for the whole run: the worker unpacks from it.
   LoadPackage(state.pPackage, state.nPackageSize);
   state.nLanguageMode = LanguageModeFor(uiLanguage);
 
-  char tempDir[256];
-  ReadTempDir(tempDir);
   char path[512];
-  std::snprintf(path, sizeof(path), "%sLogo.bmp", tempDir);
-  DeleteFileA(path);
+  if (TempPath(path, "Logo.bmp")) DeleteFileA(path);
 
-  if (state.pPackage != nullptr) {
-    ExtractLanguageFiles(state.nLanguageMode, state.pPackage, static_cast<size_t>(state.nPackageSize), tempDir);
+  g_files = LanguageFiles{};
+  if (state.pPackage == nullptr) return;
+  CollectLanguageFiles(state.nLanguageMode, state.pPackage, static_cast<size_t>(state.nPackageSize), g_files);
+  for (const LanguageFile& file : g_files.File) {
+    // Each file made new by this run; one that cannot be is not written at all.
+    if (file.Present && TempPath(path, file.Target)) fw::WriteFreshFile(path, file.Bytes.data(), file.Bytes.size());
   }
 
-  std::snprintf(path, sizeof(path), "%sInstallConfig.txt", tempDir);
-  if (ReadInstallerNames(path)) DeleteFileA(path);
+  const LanguageFile& config = g_files.File[kConfigFile];
+  if (config.Present) {
+    ReadInstallerNames(config.Bytes.data(), config.Bytes.size());
+    if (TempPath(path, config.Target)) DeleteFileA(path);
+  }
 }
 
 HMODULE LoadModelTableAndLanguageModule() {
-  char tempDir[256];
-  ReadTempDir(tempDir);
-  char path[512];
-  std::snprintf(path, sizeof(path), "%sPrinterName.txt", tempDir);
-  LoadModelTable(path);
+  const LanguageFile& table = g_files.File[kModelTableFile];
+  if (table.Present) LoadModelTable(table.Bytes.data(), table.Bytes.size());
 
-  // The module sits in the user's temporary folder and this process runs elevated:
-  // load it for its string table only, so that none of its code ever runs.
-  std::snprintf(path, sizeof(path), "%sLanguage.dll", tempDir);
+  // Only the module this run wrote, unchanged, and held so that nobody can swap it
+  // while it is mapped. It is loaded for its string table only: none of its code runs.
+  const LanguageFile& module = g_files.File[kLanguageModule];
+  char path[512];
+  if (!module.Present || !TempPath(path, module.Target)) return nullptr;
+  const fw::ScopedHandle held = fw::OpenFileHolding(path, module.Bytes.data(), module.Bytes.size());
+  if (!held) return nullptr;
   return LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
 }

@@ -227,6 +227,18 @@ ScopedHandle BeginWorker(WorkerProc proc, void* param, int priority = THREAD_PRI
 // messages sent by other threads are served meanwhile. False when timeoutMs passed first.
 bool WaitPumping(HANDLE object, DWORD timeoutMs);
 
+// ---------------------------------------------------------------- files
+
+// Makes path a new file holding data. Whatever stood under the name (a file, a link, a
+// junction, an empty folder) is removed first, and the file is created new, so the
+// data is never written through a name someone else prepared. False when it could
+// not be done; nothing is left then.
+bool WriteFreshFile(const char* path, const void* data, size_t size);
+
+// Opens path for reading, with nobody else allowed to change or replace it while the
+// handle is open, when it is a plain file holding exactly data; else an empty handle.
+ScopedHandle OpenFileHolding(const char* path, const void* data, size_t size);
+
 // ---------------------------------------------------------------- windows
 
 // Centres a window on its owner; one without an owner on the work area of its monitor.

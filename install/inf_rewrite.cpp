@@ -3,22 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "payload/scoped_file.h"
+
 namespace {
 
 constexpr char kPlaceholder[] = "PrinterName";
 constexpr size_t kPlaceholderLength = sizeof(kPlaceholder) - 1;
 constexpr int kLineBufferSize = 1024;
-
-// Owns one stdio stream.
-struct File {
-  FILE* f;
-  explicit File(FILE* file) : f(file) {}
-  ~File() {
-    if (f) std::fclose(f);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-};
 
 // Bytes fgets just read. The stream is binary, so the position difference is exact
 // and a zero byte inside the line does not cut it short.
@@ -32,9 +23,9 @@ size_t PieceLength(const char* piece, long before, long after) {
 }  // namespace
 
 bool RewriteInf(const char* sourcePath, const char* targetPath, const char* modelName) {
-  File source(std::fopen(sourcePath, "rb"));
+  ScopedFile source(std::fopen(sourcePath, "rb"));
   if (!source.f) return false;
-  File target(std::fopen(targetPath, "wb"));
+  ScopedFile target(std::fopen(targetPath, "wb"));
   if (!target.f) return false;
 
   const size_t modelLength = std::strlen(modelName);

@@ -1,24 +1,21 @@
 #include "payload/installer_names.h"
 
-#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "payload/package.h"
+#include "payload/safe_names.h"
+#include "payload/text_lines.h"
 
 InstallerNamesRecord InstallerNames;
 
 namespace {
 
-constexpr int kLineBufferSize = 255;  // fgets keeps at most 254 characters
-static_assert(kLineBufferSize <= kNameFieldSize, "every line must fit a field");
+static_assert(kTextLineBufferSize <= kNameFieldSize, "every line must fit a field");
 constexpr int kSectionsBeforeNames = 6;
 const char kSeparatorRun[] = "====================";  // 20: a line holding this divides sections
 
 bool IsSeparator(const char* line) { return std::strstr(line, kSeparatorRun) != nullptr; }
-
-// Reads the next line (or the next piece of a long one) into a cleared buffer.
-bool ReadLine(FILE* f, char (&line)[kLineBufferSize]) {
-  std::memset(line, 0, sizeof(line));
-  return std::fgets(line, kLineBufferSize, f) != nullptr;
-}
 
 char* FirstEmptyField() {
   char* const fields[] = {
@@ -32,20 +29,28 @@ char* FirstEmptyField() {
   return nullptr;
 }
 
+// These fields name files and folders that the elevated program writes, copies and
+// deletes. Emptied only after the whole read, so that no later line moves into them.
+void EmptyUnsafePathFields() {
+  char* const pathFields[] = {InstallerNames.MonitorFilePrefix, InstallerNames.ProgramFolder,
+                              InstallerNames.LanguageDll};
+  for (char* field : pathFields) {
+    if (!IsSafePathComponent(field)) std::memset(field, 0, kNameFieldSize);
+  }
+}
+
 }  // namespace
 
-bool ReadInstallerNames(const char* path) {
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return false;
-
-  char line[kLineBufferSize];
+void ReadInstallerNames(const unsigned char* data, size_t size) {
+  TextLineReader text(data, size);
+  char line[kTextLineBufferSize];
   // The page texts ahead of the names belong to another program; only the separators count.
   int separators = 0;
-  while (separators < kSectionsBeforeNames && ReadLine(f, line)) {
+  while (separators < kSectionsBeforeNames && text.Next(line)) {
     if (IsSeparator(line)) ++separators;
   }
 
-  while (ReadLine(f, line)) {
+  while (text.Next(line)) {
     if (char* end = std::strstr(line, "\r\n")) *end = '\0';
     if (IsSeparator(line) || line[0] == '\0') continue;
     char* field = FirstEmptyField();
@@ -53,6 +58,12 @@ bool ReadInstallerNames(const char* path) {
     std::memcpy(field, line, std::strlen(line) + 1);
   }
 
-  std::fclose(f);
+  EmptyUnsafePathFields();
+}
+
+bool ReadInstallerNames(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (!ReadFileBytes(path, kMaxLanguageFileSize, bytes)) return false;
+  ReadInstallerNames(bytes.data(), bytes.size());
   return true;
 }

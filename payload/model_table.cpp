@@ -1,17 +1,20 @@
 #include "payload/model_table.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "payload/package.h"
+#include "payload/safe_names.h"
+#include "payload/text_lines.h"
 
 PrinterModel ModelTable[kModelTableSize];
 
 namespace {
 
-constexpr int kLineBufferSize = 255;  // fgets keeps at most 254 characters
 constexpr int kFieldCount = 14;
 
-using Fields = char[kFieldCount][kLineBufferSize];
+using Fields = char[kFieldCount][kTextLineBufferSize];
 
 // Fields are runs of non-commas between single commas; the scan ends at the first empty
 // field, which leaves it and every later field empty.
@@ -21,7 +24,7 @@ void SplitFields(const char* line, Fields& fields) {
   for (int i = 0; i < kFieldCount; ++i) {
     const size_t length = std::strcspn(p, ",");
     if (length == 0) return;
-    std::memcpy(fields[i], p, length);  // length < kLineBufferSize: it comes from the line
+    std::memcpy(fields[i], p, length);  // length < kTextLineBufferSize: it comes from the line
     p += length;
     if (*p != ',') return;
     ++p;
@@ -81,25 +84,29 @@ void StoreModel(const Fields& raw, PrinterModel& model) {
 
 }  // namespace
 
-void LoadModelTable(const char* path) {
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return;
-
-  char line[kLineBufferSize];
+void LoadModelTable(const unsigned char* data, size_t size) {
+  TextLineReader text(data, size);
+  char line[kTextLineBufferSize];
   Fields fields;
   // Element 0 stays empty; the table has room for 31 models and later rows are ignored.
   int next = 1;
-  while (next < kModelTableSize) {
-    std::memset(line, 0, sizeof(line));
-    if (std::fgets(line, kLineBufferSize, f) == nullptr) break;
+  while (next < kModelTableSize && text.Next(line)) {
     // Cuts a CR LF ending; a lone LF stays (the numeric last field ignores it).
     const size_t length = std::strlen(line);
     if (length >= 2 && (line[length - 2] == '\r' || line[length - 2] == '\n')) line[length - 2] = '\0';
     if (std::strstr(line, "//") != nullptr) continue;
     SplitFields(line, fields);
-    StoreModel(fields, ModelTable[next]);
+    PrinterModel& model = ModelTable[next];
+    StoreModel(fields, model);
+    // The model name becomes part of the folders and files the installation writes and
+    // deletes: a row without a safe one holds no model, yet keeps its element.
+    if (!IsSafePathComponent(model.ModelName)) std::memset(&model, 0, sizeof(model));
     ++next;
   }
+}
 
-  std::fclose(f);
+void LoadModelTable(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (!ReadFileBytes(path, kMaxLanguageFileSize, bytes)) return;
+  LoadModelTable(bytes.data(), bytes.size());
 }

@@ -1,6 +1,7 @@
 // The printer model table, read from "PrinterName.txt".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct PrinterModel {
@@ -24,4 +25,9 @@ constexpr int kModelTableSize = 32;  // element 0 always stays empty
 
 extern PrinterModel ModelTable[kModelTableSize];
 
+// Fills elements 1 on from the model table text in data, one element per line that
+// is not a comment. A row whose ModelName is not a safe path component leaves its
+// element all zero, as if it were a blank line.
+void LoadModelTable(const unsigned char* data, size_t size);
+// The same for the text in the file at path; nothing when it cannot be opened.
 void LoadModelTable(const char* path);

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
+#include <new>
+
+#include "payload/scoped_file.h"
 
 uint32_t ReadU32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -35,108 +37,144 @@ bool NextPackageEntry(const unsigned char* package, size_t packageSize, size_t& 
 
 namespace {
 
-// Owns the inflater and the output file for one InflateToFile call.
-struct Inflation {
-  z_stream zs{};
-  bool initialised = false;
-  FILE* file = nullptr;
-  ~Inflation() {
-    if (file) std::fclose(file);
-    if (initialised) inflateEnd(&zs);
+// One zlib stream inflated window by window; each window of output goes to a sink that
+// answers kInflateOk or the result to stop with.
+class Inflater {
+ public:
+  Inflater() {
+    zs_.zalloc = Z_NULL;
+    zs_.zfree = Z_NULL;
+    zs_.opaque = Z_NULL;
+    zs_.next_in = Z_NULL;
+    zs_.avail_in = 0;
   }
+  ~Inflater() {
+    if (initialised_) inflateEnd(&zs_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Z_OK, or the set-up code of zlib.
+  int Init() {
+    const int init = inflateInit(&zs_);
+    initialised_ = init == Z_OK;
+    return init;
+  }
+
+  template <class Sink>
+  int Run(const unsigned char* stream, int32_t compressedSize, Sink sink) {
+    static_assert(kInflateChunk == 16384, "the package reader works in 16 KiB windows");
+    unsigned char input[kInflateChunk];
+    unsigned char output[kInflateChunk];
+    int32_t remaining = compressedSize;
+    size_t offset = 0;
+    // An entry without any compressed bytes is damaged.
+    if (remaining <= 0) return kInflateDataError;
+    for (;;) {
+      const int32_t chunk = remaining <= kInflateChunk ? remaining : kInflateChunk;
+      std::memcpy(input, stream + offset, static_cast<size_t>(chunk));
+      offset += static_cast<size_t>(chunk);
+      zs_.next_in = input;
+      zs_.avail_in = static_cast<uInt>(chunk);
+
+      int ret;
+      do {
+        zs_.next_out = output;
+        zs_.avail_out = kInflateChunk;
+        ret = inflate(&zs_, Z_NO_FLUSH);
+        if (ret == Z_NEED_DICT) return kInflateDataError;
+        if (ret == Z_DATA_ERROR || ret == Z_MEM_ERROR) return ret;
+        const int written = sink(output, static_cast<size_t>(kInflateChunk - zs_.avail_out));
+        if (written != kInflateOk) return written;
+      } while (zs_.avail_out == 0);
+
+      remaining -= chunk;
+      if (remaining <= 0 || ret == Z_STREAM_END) return kInflateOk;
+    }
+  }
+
+ private:
+  z_stream zs_{};
+  bool initialised_ = false;
 };
 
 }  // namespace
 
 int InflateToFile(const char* outputPath, const unsigned char* stream, int32_t compressedSize) {
-  Inflation job;
-  job.zs.zalloc = Z_NULL;
-  job.zs.zfree = Z_NULL;
-  job.zs.opaque = Z_NULL;
-  job.zs.next_in = Z_NULL;
-  job.zs.avail_in = 0;
-  const int init = inflateInit(&job.zs);
+  Inflater inflater;
+  const int init = inflater.Init();
   if (init != Z_OK) return init;
-  job.initialised = true;
+  ScopedFile file(std::fopen(outputPath, "wb"));
+  if (file.f == nullptr) return kInflateFileError;
+  return inflater.Run(stream, compressedSize, [&](const unsigned char* bytes, size_t n) {
+    if (std::fwrite(bytes, 1, n, file.f) != n || std::ferror(file.f)) return kInflateFileError;
+    return kInflateOk;
+  });
+}
 
-  job.file = std::fopen(outputPath, "wb");
-  if (job.file == nullptr) return kInflateFileError;
-
-  static_assert(kInflateChunk == 16384, "the package reader works in 16 KiB windows");
-  unsigned char input[kInflateChunk];
-  unsigned char output[kInflateChunk];
-  int32_t remaining = compressedSize;
-  size_t offset = 0;
-  bool first = true;
-  for (;;) {
-    const int32_t chunk = remaining <= kInflateChunk ? remaining : kInflateChunk;
-    if (chunk <= 0) {
-      // Nothing (more) to read: an entry without any compressed bytes is damaged.
-      if (first) return kInflateDataError;
-      return kInflateOk;
+int InflateToMemory(const unsigned char* stream, int32_t compressedSize, size_t maxSize,
+                    std::vector<unsigned char>& out) {
+  out.clear();
+  Inflater inflater;
+  const int init = inflater.Init();
+  if (init != Z_OK) return init;
+  return inflater.Run(stream, compressedSize, [&](const unsigned char* bytes, size_t n) {
+    const size_t room = maxSize - out.size();
+    const size_t kept = n < room ? n : room;
+    try {
+      out.insert(out.end(), bytes, bytes + kept);
+    } catch (const std::bad_alloc&) {
+      return kInflateMemError;
     }
-    first = false;
-    std::memcpy(input, stream + offset, static_cast<size_t>(chunk));
-    offset += static_cast<size_t>(chunk);
-    job.zs.next_in = input;
-    job.zs.avail_in = static_cast<uInt>(chunk);
-
-    int ret;
-    do {
-      job.zs.next_out = output;
-      job.zs.avail_out = kInflateChunk;
-      ret = inflate(&job.zs, Z_NO_FLUSH);
-      if (ret == Z_NEED_DICT) return kInflateDataError;
-      if (ret == Z_DATA_ERROR || ret == Z_MEM_ERROR) return ret;
-      const size_t produced = kInflateChunk - job.zs.avail_out;
-      if (std::fwrite(output, 1, produced, job.file) != produced || std::ferror(job.file)) {
-        return kInflateFileError;
-      }
-    } while (job.zs.avail_out == 0);
-
-    remaining -= chunk;
-    if (remaining <= 0 || ret == Z_STREAM_END) return kInflateOk;
-  }
+    return kept < n ? kInflateTooLarge : kInflateOk;
+  });
 }
 
 namespace {
 
-struct NameSetRow {
+struct LanguageFileRow {
   const char* entries[3];  // mode 0, 1, 2
   const char* target;
 };
 
-const NameSetRow kLanguageFiles[] = {
+// In LanguageFileId order. The wizard's module is the same entry in every mode.
+const LanguageFileRow kLanguageFileRows[kLanguageFileCount] = {
     {{"InstallConfig_cn.txt", "InstallConfig_tn.txt", "InstallConfig_en.txt"}, "InstallConfig.txt"},
     {{"License_cn.txt", "License_en.txt", "License_en.txt"}, "License.txt"},
     {{"Logo.bmp", "Logo.bmp", "Logo.bmp"}, "Logo.bmp"},
     {{"PrinterName.txt", "PrinterName.txt", "PrinterName.txt"}, "PrinterName.txt"},
+    {{"CHITRAD.DLL", "CHITRAD.DLL", "CHITRAD.DLL"}, "Language.dll"},
 };
 
-const char kWizardLanguageEntry[] = "CHITRAD.DLL";
-const char kWizardLanguageFile[] = "Language.dll";
-
-void InflateInto(const char* dir, const char* name, const PackageEntry& entry) {
-  char path[512];
-  std::snprintf(path, sizeof(path), "%s%s", dir, name);
-  InflateToFile(path, entry.pStream, entry.nCompressedSize);
+bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
 }
 
 }  // namespace
 
-void ExtractLanguageFiles(int languageMode, const unsigned char* package, size_t packageSize,
-                          const char* tempDir) {
+void CollectLanguageFiles(int languageMode, const unsigned char* package, size_t packageSize,
+                          LanguageFiles& files) {
+  for (int id = 0; id < kLanguageFileCount; ++id) {
+    LanguageFile& file = files.File[id];
+    file.Target = kLanguageFileRows[id].target;
+    file.Present = false;
+    file.Result = kInflateOk;
+    file.Bytes.clear();
+  }
   const int column = (languageMode == 0 || languageMode == 1) ? languageMode : 2;
   WalkPackage(package, packageSize, [&](const PackageEntry& entry) {
-    if (strcasecmp(entry.szName, kWizardLanguageEntry) == 0) {
-      InflateInto(tempDir, kWizardLanguageFile, entry);
+    for (int id = 0; id < kLanguageFileCount; ++id) {
+      if (!EqualsIgnoringAsciiCase(entry.szName, kLanguageFileRows[id].entries[column])) continue;
+      LanguageFile& file = files.File[id];
+      file.Present = true;
+      file.Result = InflateToMemory(entry.pStream, entry.nCompressedSize, kMaxLanguageFileSize, file.Bytes);
       return;
-    }
-    for (const NameSetRow& row : kLanguageFiles) {
-      if (strcasecmp(entry.szName, row.entries[column]) == 0) {
-        InflateInto(tempDir, row.target, entry);
-        return;
-      }
     }
   });
 }

@@ -7,18 +7,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int kInflateChunk = 16384;
 constexpr int kPackageNameSize = 256;
 
-// InflateToFile results besides zlib's own set-up codes.
+// InflateToFile and InflateToMemory results besides zlib's own set-up codes.
 constexpr int kInflateOk = 0;
 constexpr int kInflateFileError = -1;
 constexpr int kInflateDataError = -3;  // also: no compressed bytes, preset dictionary
 constexpr int kInflateMemError = -4;
+constexpr int kInflateTooLarge = -7;   // InflateToMemory: the output would pass its limit
 
 // Inflates one entry's zlib stream into outputPath (created or truncated).
 int InflateToFile(const char* outputPath, const unsigned char* stream, int32_t compressedSize);
+
+// Inflates one entry's zlib stream into out, which is replaced. On an error out keeps
+// what was produced before it; with kInflateTooLarge that is the first maxSize bytes.
+int InflateToMemory(const unsigned char* stream, int32_t compressedSize, size_t maxSize,
+                    std::vector<unsigned char>& out);
 
 struct PackageEntry {
   char szName[kPackageNameSize];  // terminated copy of the entry name
@@ -35,11 +42,36 @@ int32_t PackageFileCount(const unsigned char* package, size_t packageSize);
 template <class Visit>
 void WalkPackage(const unsigned char* package, size_t packageSize, Visit visit);
 
-// Early extraction into tempDir (ends in a backslash or slash): the mode's
-// configuration text, licence, logo and model table, and the wizard's language
-// module "Language.dll".
-void ExtractLanguageFiles(int languageMode, const unsigned char* package, size_t packageSize,
-                          const char* tempDir);
+// The files start-up takes out of the package before the wizard is shown: the mode's
+// configuration text, licence, logo and model table, and the wizard's language module.
+enum LanguageFileId {
+  kConfigFile,      // "InstallConfig.txt"
+  kLicenceFile,     // "License.txt"
+  kLogoFile,        // "Logo.bmp"
+  kModelTableFile,  // "PrinterName.txt"
+  kLanguageModule,  // "Language.dll"
+  kLanguageFileCount
+};
+
+// No early file is inflated past this size.
+constexpr size_t kMaxLanguageFileSize = 64u << 20;
+
+struct LanguageFile {
+  const char* Target;  // the file's name in the temporary folder
+  bool Present;        // the package held a matching entry
+  int Result;          // InflateToMemory's result for the last matching entry
+  std::vector<unsigned char> Bytes;
+};
+
+struct LanguageFiles {
+  LanguageFile File[kLanguageFileCount];
+};
+
+// Fills files from the package: per target, the last entry whose name (compared without
+// ASCII letter case) is the languageMode's entry name for it, inflated into memory.
+// Any mode other than 0 and 1 counts as 2.
+void CollectLanguageFiles(int languageMode, const unsigned char* package, size_t packageSize,
+                          LanguageFiles& files);
 
 // ---- implementation of the walk ----
 uint32_t ReadU32(const unsigned char* p);

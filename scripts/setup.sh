@@ -6,6 +6,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
   mingw-w64-i686-dev mingw-w64-x86-64-dev binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   libz-mingw-w64-dev
+  clang libclang-rt-14-dev llvm
   wine wine64
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core fonts-wqy-zenhei fonts-liberation
 )

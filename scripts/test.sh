@@ -48,6 +48,9 @@ ctest_in() {  # BUILD LOG [CTEST ARGS]: in the background, so that a signal is h
 }
 status=0
 ctest_in "$root/native" "$root/native-ctest.log" || status=1
+# Each fuzz target for a few seconds.
+( "$src/scripts/fuzz.sh" 3 "$root" | tee "$root/fuzz.log" ) &
+wait $! || status=1
 ctest_in "$root/i686" "$root/i686-ctest.log" || status=1
 ctest_in "$root/x86_64" "$root/windows-ctest.log" -j 2 || status=1
 
@@ -59,6 +62,13 @@ for log in "$root/native-ctest.log" "$root/i686-ctest.log" "$root/windows-ctest.
   t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
   passed=$((passed + t - f)); failed=$((failed + f))
 done
+line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed' "$root/fuzz.log" | tail -n 1 || true)
+if [ -z "$line" ]; then
+  status=1
+else
+  passed=$((passed + $(sed -E 's/^fuzz: ([0-9]+) passed.*/\1/' <<<"$line")))
+  failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
+fi
 
 if sweep; then
   echo "No process of this run is left running."

@@ -113,8 +113,8 @@ TEST_F(InstallerNamesTest, FileCases) {
       {"typical", Typical(), kTypical},
       {"19 '=' in the pages is text, 19 after them a value",
        Lines({kNineteen}) + Pages() + Lines({kNineteen, "Title", kSeparator}) + Lines(kNameLines),
-       {kNineteen, "Title", "Label Printer", "Label Printer Driver", "Label USB Printer Monitor",
-        "Label USB Printer Monitor:", "MerrowPrinterDriver"}},
+       {kNineteen, "Title", "Label Printer", "Label Printer Driver", "Label USB Printer Monitor", "",
+        "MerrowPrinterDriver"}},
       {"20 '=' inside text lines are separators",
        Lines({"a", "x" + std::string(20, '=') + "y", "b", "c" + std::string(20, '='), "d", kSeparator, "e",
               kSeparator, "f", kSeparator, "g", kSeparator, "Title",
@@ -127,17 +127,21 @@ TEST_F(InstallerNamesTest, FileCases) {
        kTypical},
       {"an extra line before the names shifts them",
        Pages() + Lines({"Title", "Second title", kSeparator}) + Lines(kNameLines),
-       {"Title", "Second title", "Label Printer", "Label Printer Driver", "Label USB Printer Monitor",
-        "Label USB Printer Monitor:", "MerrowPrinterDriver"}},
-      {"LF line ends stay in the values",
+       {"Title", "Second title", "Label Printer", "Label Printer Driver", "Label USB Printer Monitor", "",
+        "MerrowPrinterDriver"}},
+      {"LF line ends stay in the values; path fields ending in one are emptied",
        Typical("\n"),
-       {"Title\n", "Label Printer\n", "Label Printer Driver\n", "Label USB Printer Monitor\n",
-        "Label USB Printer Monitor:\n", "MerrowPrinterDriver\n", "CHITRAD.DLL\n"}},
+       {"Title\n", "", "Label Printer Driver\n", "Label USB Printer Monitor\n", "Label USB Printer Monitor:\n",
+        "", ""}},
       {"no line end after the last name", Typical().substr(0, Typical().size() - 2), kTypical},
-      {"blanks and other characters kept",
+      {"blanks and other characters kept; path fields with a tab or a trailing blank are emptied",
        Pages() +
-           Lines({" Title ", kSeparator, "  Label Printer\t", "a,b;c", "x", "y", "z", "\tCHITRAD.DLL "}),
-       {" Title ", "  Label Printer\t", "a,b;c", "x", "y", "z", "\tCHITRAD.DLL "}},
+           Lines({" Title ", kSeparator, "  Label Printer\t", "a,b;c", "x", "y", " z", "\tCHITRAD.DLL "}),
+       {" Title ", "", "a,b;c", "x", "y", " z", ""}},
+      {"unsafe path fields are emptied after the read, so nothing shifts into them",
+       Pages() + Lines({"Title", kSeparator, "..\\..\\Windows\\System32", "Driver", "Monitor", "Port:",
+                        "C:\\Program Files", "nul.dll"}),
+       {"Title", "", "Driver", "Monitor", "Port:", "", ""}},
       {"a line over 254 characters is read in pieces",
        Pages() + Lines({"Title", kSeparator, a254 + a46, b253, "next"}),
        {"Title", a254, a46, b253 + "\r", "\n", "next", ""}},
@@ -150,6 +154,10 @@ TEST_F(InstallerNamesTest, FileCases) {
        Pages() + Lines(kNameLines) + Lines({"seventh", "eighth"}),
        {"Label Printer", "Label Printer Driver", "Label USB Printer Monitor",
         "Label USB Printer Monitor:", "MerrowPrinterDriver", "CHITRAD.DLL", "seventh"}},
+      {"a zero byte ends the line's text",
+       Pages() + Lines({"Title", kSeparator, std::string("Label\0Printer", 13)}) + Lines(kNameLines),
+       {"Title", "Label", "Label Printer", "Label Printer Driver", "Label USB Printer Monitor", "",
+        "MerrowPrinterDriver"}},
       {"empty file", "", {}},
   };
   for (const Case& c : cases) {
@@ -163,14 +171,27 @@ TEST_F(InstallerNamesTest, FileCases) {
 TEST_F(InstallerNamesTest, FilledFieldsAreKept) {
   std::snprintf(InstallerNames.DriverName, kNameFieldSize, "%s", "Kept");
   ASSERT_TRUE(ReadInstallerNames(Write(Typical()).c_str()));
+  // The shift puts the port name, with its colon, into ProgramFolder, which is emptied.
   const Names expected = {"Title",
                           "Label Printer",
                           "Kept",
                           "Label Printer Driver",
                           "Label USB Printer Monitor",
-                          "Label USB Printer Monitor:",
+                          "",
                           "MerrowPrinterDriver"};
   EXPECT_EQ(expected, Current());
+}
+
+TEST_F(InstallerNamesTest, FromMemoryTheDataEndsTheLastLine) {
+  // Exactly the text's bytes, without a terminator after them: ASan sees any read past.
+  const std::string text = Typical().substr(0, Typical().size() - 2);
+  const std::vector<unsigned char> bytes(text.begin(), text.end());
+  ReadInstallerNames(bytes.data(), bytes.size());
+  EXPECT_EQ(kTypical, Current());
+
+  InstallerNames = InstallerNamesRecord{};
+  ReadInstallerNames(nullptr, 0);
+  EXPECT_EQ(Names{}, Current());
 }
 
 TEST_F(InstallerNamesTest, MissingFileLeavesTheFieldsEmpty) {

@@ -124,8 +124,12 @@ TEST_F(ModelTableTest, FileCases) {
        "TL7, 1, ESC, E.GPD, vid_3a7c&pid_0007, 300, TL7_HW_ID_000, 800, 1350, 1\r\n",
        {"TL7|1|ESC|E.GPD|vid_3a7c&pid_0007|300|TL7_HW_ID_000|800|1350|1|0|0|0|0"}},
       {"leading spaces go, trailing spaces and all-space fields stay",
-       "  TL6  ,  1 ,   ESC ,TSC.GPD ,   , 203,  H W ,720,1350,1,3,2,0,0\r\n",
-       {"TL6  |1|ESC |TSC.GPD |   |203|H W |720|1350|1|3|2|0|0"}},
+       "  TL6,  1 ,   ESC ,TSC.GPD ,   , 203,  H W ,720,1350,1,3,2,0,0\r\n",
+       {"TL6|1|ESC |TSC.GPD |   |203|H W |720|1350|1|3|2|0|0"}},
+      {"a row without a safe model name keeps its element, empty",
+       Row("TL6  ") + Row("..\\..\\Windows\\System32") + Row("nul.txt") + Row("A:B") + "\n" + Row("A", "\n") +
+           Row("B"),
+       {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, Model("A"), Model("B")}},
       {"LF line ends",
        "// columns\n" + Row("A", "\n") + Row("B", "\n") + "x // y\n",
        {Model("A"), Model("B")}},
@@ -144,6 +148,9 @@ TEST_F(ModelTableTest, FileCases) {
            std::string(80, 'V') + ", 203, " + std::string(40, 'H') + ", 1, 2, 3, 4, 5, 6, 7\r\n",
        {std::string(63, 'M') + "|1|" + std::string(31, 'C') + "|G.GPD|vid_3a7c&pid_0001|203|HW|1|2|3|4|5|6|7",
         "TL4|1|ESC|G.GPD|" + std::string(63, 'V') + "|203|" + std::string(31, 'H') + "|1|2|3|4|5|6|7"}},
+      {"a zero byte ends the line's text",
+       std::string("TL3\0, 0, TSC, TSC.GPD\r\n", 23) + Row("A"),
+       {"TL3" + kEmpty, Model("A")}},
       {"empty file", "", {}},
   };
   for (const Case& c : cases) {
@@ -152,6 +159,19 @@ TEST_F(ModelTableTest, FileCases) {
     LoadModelTable(Write(c.content).c_str());
     ExpectTable(c.expected);
   }
+}
+
+TEST_F(ModelTableTest, FromMemoryTheDataEndsTheLastRow) {
+  // Exactly the rows' bytes, without a terminator after them: ASan sees any read past.
+  std::string text = Row("A") + Row("B");
+  text.resize(text.size() - 2);
+  const std::vector<unsigned char> bytes(text.begin(), text.end());
+  LoadModelTable(bytes.data(), bytes.size());
+  ExpectTable({Model("A"), Model("B")});
+
+  std::memset(ModelTable, 0, sizeof(ModelTable));
+  LoadModelTable(nullptr, 0);
+  ExpectTable({});
 }
 
 TEST_F(ModelTableTest, MissingFileLeavesTheTableEmpty) {

@@ -1,4 +1,4 @@
-// Package reading: InflateToFile, the walk, and the early extraction.
+// Package reading: InflateToFile, InflateToMemory, the walk, and the early collection.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -88,7 +88,6 @@ class PackageTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  std::string DirPrefix() const { return dir_.string() + "/"; }
   fs::path dir_;
 };
 
@@ -131,6 +130,7 @@ TEST_F(PackageTest, InflateToFileCases) {
       {"bytes after the stream end", trailing, -1, kInflateOk, small, false},
       {"size ends before the stream", shortened, -1, kInflateOk, big, true},
   };
+  // Both inflaters give the same result and the same bytes.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path out = dir_ / "out.bin";
@@ -145,6 +145,32 @@ TEST_F(PackageTest, InflateToFileCases) {
     } else {
       EXPECT_EQ(c.expectedContent, got);
     }
+
+    Bytes memory = {'o', 'l', 'd'};
+    EXPECT_EQ(c.expected, InflateToMemory(c.stream.data(), size, kMaxLanguageFileSize, memory));
+    EXPECT_EQ(got, std::string(memory.begin(), memory.end()));
+  }
+}
+
+TEST_F(PackageTest, InflateToMemoryStopsAtItsLimit) {
+  const std::string big = Pattern(3 * kInflateChunk + 1000);
+  const Bytes z = Deflate(big);
+  const int32_t size = static_cast<int32_t>(z.size());
+  struct Case {
+    size_t limit;
+    int expected;
+  } const cases[] = {
+      {big.size(), kInflateOk},
+      {big.size() - 1, kInflateTooLarge},
+      {kInflateChunk, kInflateTooLarge},
+      {0, kInflateTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    Bytes out;
+    EXPECT_EQ(c.expected, InflateToMemory(z.data(), size, c.limit, out));
+    // What fitted is kept: the first bytes up to the limit.
+    EXPECT_EQ(big.substr(0, c.limit), std::string(out.begin(), out.end()));
   }
 }
 
@@ -155,7 +181,9 @@ TEST_F(PackageTest, InflateToFileUnwritableTarget) {
   EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(PackageTest, ExtractLanguageFilesPicksTheModesSet) {
+std::string Text(const LanguageFile& file) { return std::string(file.Bytes.begin(), file.Bytes.end()); }
+
+TEST_F(PackageTest, CollectLanguageFilesPicksTheModesSet) {
   const Bytes pkg = BuildPackage({
       {"CHISMPL.DLL", "simplified module"},
       {"chitrad.dll", "traditional module"},
@@ -175,27 +203,51 @@ TEST_F(PackageTest, ExtractLanguageFilesPicksTheModesSet) {
   const Case cases[] = {{0, "cn config", "cn licence"},
                         {1, "tn config", "en licence"},
                         {2, "en config", "en licence"},
-                        {7, "en config", "en licence"}};
+                        {7, "en config", "en licence"},
+                        {-1, "en config", "en licence"}};
+  const char* const targets[kLanguageFileCount] = {"InstallConfig.txt", "License.txt", "Logo.bmp",
+                                                   "PrinterName.txt", "Language.dll"};
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ExtractLanguageFiles(c.mode, pkg.data(), pkg.size(), DirPrefix().c_str());
-    EXPECT_EQ(c.config, Slurp(dir_ / "InstallConfig.txt"));
-    EXPECT_EQ(c.licence, Slurp(dir_ / "License.txt"));
-    EXPECT_EQ("models", Slurp(dir_ / "PrinterName.txt"));
+    LanguageFiles files;
+    CollectLanguageFiles(c.mode, pkg.data(), pkg.size(), files);
+    for (int id = 0; id < kLanguageFileCount; ++id) {
+      EXPECT_STREQ(targets[id], files.File[id].Target);
+      EXPECT_EQ(id != kLogoFile, files.File[id].Present) << targets[id];
+      EXPECT_EQ(kInflateOk, files.File[id].Result) << targets[id];
+    }
+    EXPECT_EQ(c.config, Text(files.File[kConfigFile]));
+    EXPECT_EQ(c.licence, Text(files.File[kLicenceFile]));
+    EXPECT_EQ("models", Text(files.File[kModelTableFile]));
     // The letter case of the name does not matter; the 64-bit twin is not the module.
-    EXPECT_EQ("traditional module", Slurp(dir_ / "Language.dll"));
-    EXPECT_FALSE(fs::exists(dir_ / "Logo.bmp"));
-    size_t files = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
-    EXPECT_EQ(4u, files);
+    EXPECT_EQ("traditional module", Text(files.File[kLanguageModule]));
+    EXPECT_TRUE(files.File[kLogoFile].Bytes.empty());
   }
 }
 
-TEST_F(PackageTest, ExtractLanguageFilesLaterEntryOverwrites) {
-  const Bytes pkg = BuildPackage({{"PrinterName.txt", "first"}, {"PRINTERNAME.TXT", "second"}});
-  ExtractLanguageFiles(2, pkg.data(), pkg.size(), DirPrefix().c_str());
-  EXPECT_EQ("second", Slurp(dir_ / "PrinterName.txt"));
+TEST_F(PackageTest, CollectLanguageFilesLaterEntryReplaces) {
+  const Bytes pkg = BuildPackage({{"PrinterName.txt", "first"}, {"PRINTERNAME.TXT", "second"},
+                                  {"License_en.txt", "licence"}});
+  LanguageFiles files;
+  // A record that held something before is cleared first.
+  files.File[kLogoFile].Present = true;
+  files.File[kLogoFile].Bytes = {'x'};
+  CollectLanguageFiles(2, pkg.data(), pkg.size(), files);
+  EXPECT_EQ("second", Text(files.File[kModelTableFile]));
+  EXPECT_FALSE(files.File[kLogoFile].Present);
+  EXPECT_TRUE(files.File[kLogoFile].Bytes.empty());
+
+  // A damaged later entry replaces a good earlier one; its result says so.
+  Bytes withDamage = BuildPackage({{"InstallConfig_en.txt", "good"}});
+  const Bytes tail = BuildPackage({{"InstallConfig_en.txt", "x"}});
+  withDamage[0] = 2;
+  const size_t entryStart = withDamage.size();
+  withDamage.insert(withDamage.end(), tail.begin() + 4, tail.end());
+  withDamage[entryStart + 8 + 20] ^= 0xFF;  // first byte of the second stream
+  CollectLanguageFiles(2, withDamage.data(), withDamage.size(), files);
+  EXPECT_TRUE(files.File[kConfigFile].Present);
+  EXPECT_EQ(kInflateDataError, files.File[kConfigFile].Result);
+  EXPECT_TRUE(files.File[kConfigFile].Bytes.empty());
 }
 
 TEST_F(PackageTest, WalkStopsAtTheEndOfTheData) {
@@ -237,10 +289,11 @@ TEST_F(PackageTest, WalkStopsAtTheEndOfTheData) {
   EXPECT_TRUE(names(Bytes{0, 0, 0, 0}).empty());
 }
 
-TEST_F(PackageTest, ExtractFromATruncatedPackageWritesTheWholeEntriesOnly) {
+TEST_F(PackageTest, CollectFromATruncatedPackageTakesTheWholeEntriesOnly) {
   Bytes pkg = BuildPackage({{"PrinterName.txt", "models"}, {"CHITRAD.DLL", "module"}});
   pkg.resize(pkg.size() - 1);
-  ExtractLanguageFiles(2, pkg.data(), pkg.size(), DirPrefix().c_str());
-  EXPECT_EQ("models", Slurp(dir_ / "PrinterName.txt"));
-  EXPECT_FALSE(fs::exists(dir_ / "Language.dll"));
+  LanguageFiles files;
+  CollectLanguageFiles(2, pkg.data(), pkg.size(), files);
+  EXPECT_EQ("models", Text(files.File[kModelTableFile]));
+  EXPECT_FALSE(files.File[kLanguageModule].Present);
 }

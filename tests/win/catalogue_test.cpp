@@ -120,7 +120,10 @@ class CatalogueTest : public ::testing::Test {
     int size = 0;
     LoadPackage(package, size);
     if (package == nullptr) return;
-    ExtractLanguageFiles(1, package, static_cast<size_t>(size), dir_.c_str());
+    LanguageFiles files;
+    CollectLanguageFiles(1, package, static_cast<size_t>(size), files);
+    const LanguageFile& module = files.File[kLanguageModule];
+    fw::WriteFreshFile((dir_ + module.Target).c_str(), module.Bytes.data(), module.Bytes.size());
     WalkPackage(package, static_cast<size_t>(size), [](const PackageEntry& e) {
       if (std::string(e.szName).find(".DLL") != std::string::npos)
         InflateToFile((dir_ + e.szName).c_str(), e.pStream, e.nCompressedSize);

@@ -246,15 +246,10 @@ class RenderingEnvironment : public ::testing::Environment {
   void SetUp() override {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    // The window's OnInitDialog loads the language module from the temporary folder.
-    unsigned char* package = nullptr;
-    int size = 0;
-    LoadPackage(package, size);
-    ASSERT_NE(nullptr, package);
-    char temp[256];
-    ReadTempDir(temp);
-    ExtractLanguageFiles(1, package, static_cast<size_t>(size), temp);
-    std::free(package);
+    // The window's OnInitDialog loads the language module start-up wrote.
+    StartupState startup;
+    PrepareStartup(startup, 0x0412);
+    ASSERT_NE(nullptr, startup.pPackage);
   }
 
  private:

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/wizard_dlg.h"
+#include "payload/installer_names.h"
+#include "payload/model_table.h"
 #include "payload/package.h"
 #include "support/wine_fixture.h"
 
@@ -42,7 +46,6 @@ TEST(Startup, LanguageModeAndExtractedFilesPerUiLanguage) {
       {0x0404, 2, "InstallConfig_en.txt"}, {0x0409, 2, "InstallConfig_en.txt"},
       {0x1004, 2, "InstallConfig_en.txt"},
   };
-  const std::string temp = TempDir();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     EXPECT_EQ(c.mode, LanguageModeFor(c.language));
@@ -50,12 +53,13 @@ TEST(Startup, LanguageModeAndExtractedFilesPerUiLanguage) {
     CBrevikPrinterSetupDlg dlg;
     LoadPackage(dlg.m_pPackage, dlg.m_nPackageSize);
     ASSERT_NE(nullptr, dlg.m_pPackage);
-    DeleteFileA((temp + "InstallConfig.txt").c_str());
-    ExtractLanguageFiles(LanguageModeFor(c.language), dlg.m_pPackage,
-                         static_cast<size_t>(dlg.m_nPackageSize), temp.c_str());
+    LanguageFiles files;
+    CollectLanguageFiles(LanguageModeFor(c.language), dlg.m_pPackage, static_cast<size_t>(dlg.m_nPackageSize),
+                         files);
     const std::string expected = PackageEntryText(dlg.m_pPackage, dlg.m_nPackageSize, c.config);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(expected, ReadWholeFile(temp + "InstallConfig.txt"));
+    const std::vector<unsigned char>& config = files.File[kConfigFile].Bytes;
+    EXPECT_EQ(expected, std::string(config.begin(), config.end()));
   }
 }
 
@@ -67,6 +71,8 @@ TEST(Startup, PrepareRunLeavesTheModelTableAndLanguageModuleOnly) {
   std::fputs("stale", f);
   std::fclose(f);
 
+  std::memset(&InstallerNames, 0, sizeof(InstallerNames));
+  std::memset(ModelTable, 0, sizeof(ModelTable));
   CBrevikPrinterSetupDlg dlg;
   PrepareRun(dlg, 0x0409);
   EXPECT_EQ(2, dlg.m_nLanguageMode);
@@ -75,6 +81,12 @@ TEST(Startup, PrepareRunLeavesTheModelTableAndLanguageModuleOnly) {
   EXPECT_FALSE(FileExists(temp + "InstallConfig.txt"));
   EXPECT_TRUE(FileExists(temp + "PrinterName.txt"));
   EXPECT_TRUE(FileExists(temp + "Language.dll"));
+  // The names and, when the window opens, the model table come from the package.
+  EXPECT_STREQ("ENGLISH.DLL", InstallerNames.LanguageDll);
+  const HMODULE language = LoadModelTableAndLanguageModule();
+  EXPECT_NE(nullptr, language) << GetLastError();
+  if (language) FreeLibrary(language);
+  EXPECT_STREQ("TL420", ModelTable[1].ModelName);
 
   // A second run overwrites the files in place.
   CBrevikPrinterSetupDlg again;

@@ -25,26 +25,20 @@ BOOL WINAPI NoDriverDirectory(LPSTR, LPSTR, DWORD, LPBYTE, DWORD, LPDWORD) {
   return FALSE;
 }
 
-std::string TempDir() {
-  char t[256];
-  ReadTempDir(t);
-  return t;
-}
+// A user-interface language of each language mode.
+const LANGID kUiLanguageOfMode[] = {0x0804, 0x0412, 0x0409};
 
 // What start-up and the controller do before an installation starts, for one model of
 // the shipped table: package, language files, names, model table, detection, port, folder.
 class Installation {
  public:
   Installation(int languageMode, const char* model) {
-    LoadPackage(package_, packageSize_);
-    const std::string temp = TempDir();
-    if (package_)
-      ExtractLanguageFiles(languageMode, package_, static_cast<size_t>(packageSize_), temp.c_str());
     std::memset(&InstallerNames, 0, sizeof(InstallerNames));
-    ReadInstallerNames((temp + "InstallConfig.txt").c_str());
-    LoadModelTable((temp + "PrinterName.txt").c_str());
-    langDll_ = LoadLibraryExA((temp + "Language.dll").c_str(), nullptr,
-                              LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    StartupState startup;
+    PrepareStartup(startup, kUiLanguageOfMode[languageMode]);
+    package_ = startup.pPackage;
+    packageSize_ = startup.nPackageSize;
+    langDll_ = LoadModelTableAndLanguageModule();
 
     char paths[kDevicePathListSize] = {};
     DetectUsbPrinters(paths);
