@@ -22,9 +22,11 @@ add_custom_command(
 add_custom_target(skin DEPENDS ${SKIN_STAMP})
 
 configure_file(${CMAKE_SOURCE_DIR}/res/app.manifest.in ${GEN_DIR}/app.manifest @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/res/version.h.in ${GEN_DIR}/version.h @ONLY)
 
 add_library(resources OBJECT res/app.rc)
-set_source_files_properties(res/app.rc PROPERTIES OBJECT_DEPENDS "${SKIN_STAMP};${PACKAGE_FILE};${GEN_DIR}/app.manifest")
+set_source_files_properties(res/app.rc PROPERTIES OBJECT_DEPENDS
+  "${SKIN_STAMP};${PACKAGE_FILE};${GEN_DIR}/app.manifest;${GEN_DIR}/version.h;${CMAKE_SOURCE_DIR}/res/version.rci")
 target_include_directories(resources PRIVATE ${GEN_DIR} ${CMAKE_SOURCE_DIR}/res)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 add_dependencies(resources skin package)
@@ -39,7 +41,7 @@ file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 
 add_library(setup_core STATIC ${CORE_SOURCES})
-target_include_directories(setup_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res)
+target_include_directories(setup_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res ${GEN_DIR})
 target_compile_definitions(setup_core PUBLIC UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
 target_compile_options(setup_core PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
 # zlib and the runtimes are linked statically so the program starts on a bare Windows.
