@@ -327,6 +327,14 @@ bool IsStartMenuFolder(const std::wstring& folder, const wchar_t* model, const R
   return false;
 }
 
+bool IsUninstallShortcut(const std::wstring& shortcut, const wchar_t* model, const RemovalPlaces& places) {
+  const std::wstring folder = ParentFolder(CanonicalPath(shortcut));
+  if (!IsStartMenuFolder(folder, model, places)) return false;
+  for (int mode = 0; mode < kLanguageModes; ++mode)
+    if (SamePath(shortcut, UninstallShortcutPath(mode, places.textModule, folder.c_str()))) return true;
+  return false;
+}
+
 void DeleteStartMenuEntries(const UninstallRecord& record, const RemovalPlaces& places, RemovalResult& result) {
   const wchar_t* model = record.szModelName;
   // Where the installer would have made the folder, in every language mode, and where
@@ -341,6 +349,9 @@ void DeleteStartMenuEntries(const UninstallRecord& record, const RemovalPlaces& 
     else
       WriteInstallLog("**** Not A Start Menu Folder=%s\r\n", Ansi(record.szStartMenuDir).c_str());
   }
+  // The key's shortcut is one of the names below when the installer wrote it.
+  if (record.szShortcut[0] != L'\0' && !IsUninstallShortcut(record.szShortcut, model, places))
+    WriteInstallLog("**** Not An Uninstall Shortcut=%s\r\n", Ansi(record.szShortcut).c_str());
   std::vector<std::wstring> done;
   for (const std::wstring& folder : folders) {
     if (!IsPlainFolder(folder)) continue;

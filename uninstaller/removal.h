@@ -63,6 +63,9 @@ bool IsInstallationFolder(const wchar_t* model, const RemovalPlaces& places);
 // True when folder lies directly in one of the Start menus and is named as the
 // installer names the model's folder in one of the language modes.
 bool IsStartMenuFolder(const std::wstring& folder, const wchar_t* model, const RemovalPlaces& places);
+// True when shortcut lies in such a folder and is named as the installer names the
+// uninstall shortcut in one of the language modes.
+bool IsUninstallShortcut(const std::wstring& shortcut, const wchar_t* model, const RemovalPlaces& places);
 // Everything in ownFolder except the running program itself, subfolders included.
 void EmptyInstallationFolder(const RemovalPlaces& places, RemovalResult& result);
 

@@ -115,6 +115,8 @@ int FinishRemoval(HANDLE original, const std::wstring& folder) {
     return kExitUninstallBadLine;
 
   WriteInstallLog("**** Finish Removal=%s\r\n", Ansi(target).c_str());
+  // Scheduled first, so that the copy goes at the next start whatever happens to this run.
+  RemoveAtNextStart(self, ownFolder);
   const DWORD waited = WaitForSingleObject(original, kOriginalWaitMs);
   CloseHandle(original);
   if (waited != WAIT_OBJECT_0) {
@@ -142,6 +144,5 @@ int FinishRemoval(HANDLE original, const std::wstring& folder) {
   } else {
     WriteInstallLog("**** Keep Folder=%s\r\n", Ansi(target).c_str());
   }
-  RemoveAtNextStart(self, ownFolder);
   return code;
 }

@@ -107,7 +107,10 @@ std::vector<std::wstring> PendingRemovals() {
     std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
     RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
                      &size);
-    for (const wchar_t* p = data.data(); *p; p += std::wcslen(p) + 1) entries.push_back(p);
+    // Pairs of source and target; a deletion's target is empty.
+    const wchar_t* end = data.data() + size / sizeof(wchar_t);
+    for (const wchar_t* p = data.data(); p < end; p += std::wcslen(p) + 1)
+      if (*p) entries.push_back(p);
   }
   RegCloseKey(key);
   return entries;
@@ -303,6 +306,18 @@ TEST_F(RemovalPlacesTest, StartMenuFoldersAreOnlyThoseTheInstallerMakes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.accepted, IsStartMenuFolder(c.folder, L"TL420", places_)) << testing::PrintToString(c.folder);
+
+  // The shortcut, by the same rule, in such a folder only.
+  const Case shortcuts[] = {
+      {menu + L"\\TL420 Printer Driver\\Uninstall Printer Driver.lnk", true},
+      {menu + L"\\TL420 打印机驱动\\卸载 打印机驱动.lnk", true},
+      {menu + L"\\TL420 打印機驅動\\卸載 打印機驅動.lnk", true},
+      {menu + L"\\TL420 Printer Driver\\Other.lnk", false},
+      {menu + L"\\Uninstall Printer Driver.lnk", false},
+      {root_ + L"\\elsewhere\\TL420 Printer Driver\\Uninstall Printer Driver.lnk", false},
+  };
+  for (const Case& c : shortcuts)
+    EXPECT_EQ(c.accepted, IsUninstallShortcut(c.folder, L"TL420", places_)) << testing::PrintToString(c.folder);
 }
 
 TEST_F(RemovalPlacesTest, TheInstallationFolderIsTheProgramsOwnWhereTheInstallerPutsIt) {
