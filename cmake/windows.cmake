@@ -22,9 +22,11 @@ add_custom_command(
 add_custom_target(skin DEPENDS ${SKIN_STAMP})
 
 configure_file(${CMAKE_SOURCE_DIR}/res/app.manifest.in ${GEN_DIR}/app.manifest @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/res/version.h.in ${GEN_DIR}/version.h @ONLY)
 
 add_library(resources OBJECT res/app.rc)
-set_source_files_properties(res/app.rc PROPERTIES OBJECT_DEPENDS "${SKIN_STAMP};${PACKAGE_FILE};${GEN_DIR}/app.manifest")
+set_source_files_properties(res/app.rc PROPERTIES OBJECT_DEPENDS
+  "${SKIN_STAMP};${PACKAGE_FILE};${GEN_DIR}/app.manifest;${GEN_DIR}/version.h;${CMAKE_SOURCE_DIR}/res/version.rci")
 target_include_directories(resources PRIVATE ${GEN_DIR} ${CMAKE_SOURCE_DIR}/res)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 add_dependencies(resources skin package)
@@ -39,7 +41,7 @@ file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 
 add_library(setup_core STATIC ${CORE_SOURCES})
-target_include_directories(setup_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res)
+target_include_directories(setup_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res ${GEN_DIR})
 target_compile_definitions(setup_core PUBLIC UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
 target_compile_options(setup_core PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
 # zlib and the runtimes are linked statically so the program starts on a bare Windows.
@@ -51,6 +53,23 @@ set(STATIC_LINK -static -static-libgcc -static-libstdc++)
 add_executable(LabelPrinterSetup WIN32 app/main.cpp $<TARGET_OBJECTS:resources>)
 target_link_libraries(LabelPrinterSetup PRIVATE setup_core)
 target_link_options(LabelPrinterSetup PRIVATE ${STATIC_LINK} -municode)
+
+# The uninstaller the package carries as "Uninstaller.exe", of this build's architecture.
+file(GLOB UNINSTALLER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uninstaller/*.cpp)
+list(REMOVE_ITEM UNINSTALLER_SOURCES ${CMAKE_SOURCE_DIR}/uninstaller/main.cpp)
+add_library(uninstaller_core STATIC ${UNINSTALLER_SOURCES})
+target_link_libraries(uninstaller_core PUBLIC setup_core)
+target_compile_options(uninstaller_core PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
+add_library(uninstaller_resources OBJECT uninstaller/uninstaller.rc)
+set_source_files_properties(uninstaller/uninstaller.rc PROPERTIES OBJECT_DEPENDS
+  "${SKIN_STAMP};${GEN_DIR}/app.manifest;${GEN_DIR}/version.h;${CMAKE_SOURCE_DIR}/res/version.rci;${CMAKE_SOURCE_DIR}/package/lang/strings.rci")
+target_include_directories(uninstaller_resources PRIVATE ${GEN_DIR} ${CMAKE_SOURCE_DIR}/res ${CMAKE_SOURCE_DIR}/package/lang)
+add_dependencies(uninstaller_resources skin)
+add_executable(Uninstaller WIN32 uninstaller/main.cpp $<TARGET_OBJECTS:uninstaller_resources>)
+target_link_libraries(Uninstaller PRIVATE uninstaller_core)
+# Small, and no link time stamp: the package's bytes change only with the sources.
+target_compile_options(uninstaller_core PRIVATE -Os -ffunction-sections -fdata-sections)
+target_link_options(Uninstaller PRIVATE ${STATIC_LINK} -municode -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 
 # The simulated USB printer: a library for the tests and the usbsim tool.
 add_library(usbsim STATIC tools/usbsim/usb_sim.cpp)
@@ -65,6 +84,8 @@ target_link_options(usbsim_tool PRIVATE ${STATIC_LINK})
 # The program must start on a bare Windows: it may import system DLLs only.
 add_test(NAME imports_only_system_dlls
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh $<TARGET_FILE:LabelPrinterSetup> ${MINGW_TRIPLE}-objdump)
+add_test(NAME uninstaller_imports_only_system_dlls
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh $<TARGET_FILE:Uninstaller> ${MINGW_TRIPLE}-objdump)
 
 # What an installation left behind, printed for people and tests.
 add_executable(setupinfo tools/setupinfo/main.cpp)
@@ -103,6 +124,8 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
     set_tests_properties(win_${name} PROPERTIES TIMEOUT ${WIN_TEST_TIMEOUT}
       ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
   endforeach()
+
+  target_link_libraries(win_uninstaller_test PRIVATE uninstaller_core version)
 
   # The GUI program the console test starts: text output depends on the subsystem.
   add_executable(show_text_probe WIN32 tests/win/support/show_text_probe.cpp)

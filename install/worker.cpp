@@ -102,5 +102,6 @@ int InstallPrinter(InstallRequest& request, InstallObserver& observer) {
     CreateShortcut(shortcut.c_str(), UninstallerPath(request).c_str());
   }
   RegisterUninstall(request, folder.c_str(), shortcut.c_str());
+  RegisterInstalledApp(request);
   return result;
 }

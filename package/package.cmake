@@ -56,7 +56,12 @@ foreach(pair "i686;" "x86_64;.x64")
   package_language_module(CHITRAD.DLL${suffix} chitrad.rc ${arch})
   package_language_module(ENGLISH.DLL${suffix} english.rc ${arch})
 endforeach()
-package_module(Uninstaller.exe uninstaller.c i686 exe)
+# The uninstaller is built from the project's sources by this build, for its architecture.
+add_custom_command(OUTPUT ${PKG_STAGE}/Uninstaller.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Uninstaller> ${PKG_STAGE}/Uninstaller.exe
+  DEPENDS Uninstaller
+  COMMENT "Package module Uninstaller.exe")
+list(APPEND PKG_OUTPUTS ${PKG_STAGE}/Uninstaller.exe)
 
 file(GLOB PKG_FILES CONFIGURE_DEPENDS ${PKG_SRC}/files/*)
 foreach(f ${PKG_FILES})

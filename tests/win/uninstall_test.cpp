@@ -10,13 +10,15 @@
 #include "install/uninstall.h"
 #include "support/install_setup.h"
 #include "support/wizard_harness.h"
+#include "version.h"
 
 namespace {
 
-void Touch(const std::string& path) {
+// A file of size bytes.
+void Touch(const std::string& path, size_t size = 1) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(nullptr, f) << path;
-  std::fputs("x", f);
+  std::fwrite(std::string(size, 'x').data(), 1, size, f);
   std::fclose(f);
 }
 
@@ -108,6 +110,64 @@ TEST(UninstallInfo, EightValuesSettingsFileAndNoRunOnceValue) {
   RegisterUninstall(request, L"", L"");
   EXPECT_EQ(8u, KeyValues("SOFTWARE\\TL421").size());
   EXPECT_TRUE(FileExists(dir + "\\Uninstall.ini"));
+}
+
+// A value of the entry in Windows' list of installed apps, as text ("dword:N" for a number).
+std::wstring InstalledAppValue(const char* model, const wchar_t* name) {
+  const std::wstring key = InstalledAppKey(WideOf(model).c_str());
+  BYTE data[1024] = {};
+  DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_SZ | RRF_RT_REG_DWORD, &type, data, &size) !=
+      ERROR_SUCCESS)
+    return L"<missing>";
+  if (type == REG_DWORD) return L"dword:" + std::to_wstring(*reinterpret_cast<DWORD*>(data));
+  return reinterpret_cast<const wchar_t*>(data);
+}
+
+TEST(InstalledAppEntry, ValuesPerLanguageModeAndTheSizeLeftOnDisk) {
+  // Mode 1 takes the folder name from the language module the wizard loads.
+  const std::string langDir = MakeScratchDir("entry-texts");
+  ASSERT_TRUE(ExtractPackageEntry("CHITRAD.DLL.x64", langDir + "CHITRAD.DLL"));
+  const fw::ScopedModule traditional(LoadLibraryExA((langDir + "CHITRAD.DLL").c_str(), nullptr,
+                                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  ASSERT_TRUE(traditional);
+
+  // What stays after the clean-up counts: kept files, subfolders, the model's driver files.
+  const std::string dir = WithoutSlash(MakeScratchDir("entry"));
+  Touch(dir + "\\Uninstaller.exe", 3000);
+  Touch(dir + "\\plotter.dll", 50000);  // deleted by the clean-up
+  CreateDirectoryA((dir + "\\Inf").c_str(), nullptr);
+  Touch(dir + "\\Inf\\TL420.inf", 100);
+  Touch(DriverDirectory() + "\\TL420GPC.pcd", 2048);
+  const DWORD expectedKb = (3000 + 100 + 2048 + 1023) / 1024;
+
+  struct Case {
+    int mode;
+    HMODULE langDll;
+    const wchar_t* displayName;
+  } const cases[] = {
+      {0, nullptr, L"TL420 打印机驱动"},
+      {1, traditional.get(), L"TL420 打印機驅動"},
+      {2, nullptr, L"TL420 Printer Driver"},
+  };
+  const std::wstring uninstaller = WideOf(dir) + L"\\Uninstaller.exe";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    InstallRequest request = RequestFor(Tl420Row(), dir, "", c.mode);
+    request.hLangDll = c.langDll;
+    RegisterInstalledApp(request);
+    EXPECT_EQ(c.displayName, InstalledAppValue("TL420", L"DisplayName"));
+    EXPECT_EQ(L"\"" + uninstaller + L"\"", InstalledAppValue("TL420", L"UninstallString"));
+    EXPECT_EQ(L"\"" + uninstaller + L"\" /S", InstalledAppValue("TL420", L"QuietUninstallString"));
+    EXPECT_EQ(uninstaller, InstalledAppValue("TL420", L"DisplayIcon"));
+    EXPECT_EQ(WideOf(dir), InstalledAppValue("TL420", L"InstallLocation"));
+    EXPECT_EQ(SETUP_VERSION_WIDE, InstalledAppValue("TL420", L"DisplayVersion"));
+    EXPECT_EQ(L"dword:" + std::to_wstring(expectedKb), InstalledAppValue("TL420", L"EstimatedSize"));
+    EXPECT_EQ(L"dword:1", InstalledAppValue("TL420", L"NoModify"));
+    EXPECT_EQ(L"dword:1", InstalledAppValue("TL420", L"NoRepair"));
+  }
+  DeleteFileA((DriverDirectory() + "\\TL420GPC.pcd").c_str());
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, InstalledAppKey(L"TL420").c_str(), KEY_WOW64_64KEY, 0);
 }
 
 TEST(CleanUp, KeepsTheUninstallerItsCompanionsAndSubdirectories) {
