@@ -1,7 +1,4 @@
 # Native Linux build: the portable code, its unit tests and the package builder.
-# The name checks and the line reader of the payload readers.
-list(APPEND PORTABLE_SOURCES payload/safe_names.cpp payload/text_lines.cpp)
-
 if(FUZZING)
   include(${CMAKE_SOURCE_DIR}/cmake/fuzz.cmake)
   return()

@@ -200,7 +200,7 @@ void RegisterInstalledApp(const InstallRequest& request) {
   const fw::ScopedKey key(opened);
   // The Start-menu folder's name, without the separator that joins it to the Start menu.
   const std::wstring displayName =
-      StartMenuFolderSuffix(request.nLanguageMode, request.hLangDll, model.c_str()).substr(1);
+      StartMenuFolderName(request.nLanguageMode, request.hLangDll, model.c_str());
   const std::wstring uninstaller = installDir + L"\\Uninstaller.exe";
   SetWideText(opened, L"DisplayName", displayName);
   SetWideText(opened, L"UninstallString", L"\"" + uninstaller + L"\"");

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "install/form_file.h"
+#include "install/install_log.h"
 #include "install/registration.h"
 #include "install/staging.h"
 #include "install/uninstall.h"
+#include "payload/safe_names.h"
 #include "ui/catalogue.h"
 
 namespace {
@@ -92,13 +94,20 @@ int InstallPrinter(InstallRequest& request, InstallObserver& observer) {
   if (!RunInstallation(request, observer, result)) return result;
 
   // Without a Start menu there is no sensible place for the folder; the uninstall
-  // information is still recorded, with empty folder and shortcut paths.
+  // information is still recorded, with empty folder and shortcut paths. The same when
+  // the names are no plain folder and file names: in mode 1 they come from the
+  // language module, which others could have made.
   const std::wstring startMenu = StartMenuPath();
   std::wstring folder, shortcut;
-  if (!startMenu.empty()) {
-    folder = startMenu + StartMenuFolderSuffix(request.nLanguageMode, request.hLangDll, model.c_str());
+  const std::wstring folderName =
+      StartMenuFolderName(request.nLanguageMode, request.hLangDll, model.c_str());
+  const std::wstring shortcutName = UninstallShortcutName(request.nLanguageMode, request.hLangDll);
+  const bool namesUsable = IsSafePathComponent(folderName.c_str()) && IsSafePathComponent(shortcutName.c_str());
+  if (!namesUsable) WriteInstallLog("**** Start Menu Names Refused\r\n");
+  if (!startMenu.empty() && namesUsable) {
+    folder = startMenu + L"\\" + folderName;
     CreateDirectoryW(folder.c_str(), nullptr);
-    shortcut = UninstallShortcutPath(request.nLanguageMode, request.hLangDll, folder.c_str());
+    shortcut = folder + L"\\" + shortcutName;
     CreateShortcut(shortcut.c_str(), UninstallerPath(request).c_str());
   }
   RegisterUninstall(request, folder.c_str(), shortcut.c_str());

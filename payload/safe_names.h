@@ -6,3 +6,5 @@
 // no trailing dot or space; not a device name (CON, PRN, AUX, NUL, COM1-COM9,
 // LPT1-LPT9, CONIN$, CONOUT$), in any letter case, also with an extension.
 bool IsSafePathComponent(const char* text);
+// The same for a UTF-16 text.
+bool IsSafePathComponent(const wchar_t* text);

@@ -102,12 +102,18 @@ int LanguageModeFor(LANGID uiLanguage) {
   }
 }
 
+std::wstring StartMenuFolderName(int languageMode, HMODULE langDll, const wchar_t* modelName) {
+  return std::wstring(modelName) + L" " + GetText(languageMode, langDll, TextKey::TextStartMenuFolder);
+}
+
+std::wstring UninstallShortcutName(int languageMode, HMODULE langDll) {
+  return GetText(languageMode, langDll, TextKey::TextUninstallShortcut) + L".lnk";
+}
+
 std::wstring StartMenuFolderSuffix(int languageMode, HMODULE langDll, const wchar_t* modelName) {
-  return L"\\" + std::wstring(modelName) + L" " +
-         GetText(languageMode, langDll, TextKey::TextStartMenuFolder);
+  return L"\\" + StartMenuFolderName(languageMode, langDll, modelName);
 }
 
 std::wstring UninstallShortcutPath(int languageMode, HMODULE langDll, const wchar_t* folderPath) {
-  return std::wstring(folderPath) + L"\\" + GetText(languageMode, langDll, TextKey::TextUninstallShortcut) +
-         L".lnk";
+  return std::wstring(folderPath) + L"\\" + UninstallShortcutName(languageMode, langDll);
 }

@@ -33,3 +33,6 @@ std::wstring FormatPercent(int languageMode, HMODULE langDll, int progress);
 // shortcut file path formed from the folder path.
 std::wstring StartMenuFolderSuffix(int languageMode, HMODULE langDll, const wchar_t* modelName);
 std::wstring UninstallShortcutPath(int languageMode, HMODULE langDll, const wchar_t* folderPath);
+// The folder's and the shortcut file's own names ("<model> ...", "... .lnk").
+std::wstring StartMenuFolderName(int languageMode, HMODULE langDll, const wchar_t* modelName);
+std::wstring UninstallShortcutName(int languageMode, HMODULE langDll);

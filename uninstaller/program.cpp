@@ -64,7 +64,7 @@ int Uninstall(const Session& session) {
     return End(RunEnd::kNothingToRemove);
   }
   const std::wstring displayName =
-      StartMenuFolderSuffix(session.languageMode, session.texts, record.szModelName).substr(1);
+      StartMenuFolderName(session.languageMode, session.texts, record.szModelName);
   if (!session.quiet &&
       session.Ask(GetUninstallText(session.languageMode, UninstallText::TextConfirm, displayName.c_str()),
                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)

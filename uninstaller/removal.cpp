@@ -10,7 +10,7 @@
 #include "install/staging.h"
 #include "install/uninstall.h"
 #include "ui/catalogue.h"
-#include "uninstaller/safe_name.h"
+#include "payload/safe_names.h"
 
 namespace {
 
@@ -39,11 +39,11 @@ std::wstring DriverNameOf(const wchar_t* model) { return std::wstring(model) + L
 
 bool SameText(const wchar_t* a, const wchar_t* b) { return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL; }
 
-// The model as a name the installer could have used: one safe path component in the
-// ANSI code page, the same when converted back.
+// The model as a name the installer could have used: one safe path component that
+// fits its 256-byte buffers in the ANSI code page, the same when converted back.
 bool IsUsableModel(const wchar_t* model) {
   const std::string ansi = Ansi(model);
-  return IsSafeNameComponent(ansi.c_str()) && fw::ToWide(ansi.c_str()) == model;
+  return ansi.size() < 256 && IsSafePathComponent(ansi.c_str()) && fw::ToWide(ansi.c_str()) == model;
 }
 
 bool IsPlainFolder(const std::wstring& path) {
@@ -210,10 +210,12 @@ bool ReadUninstallRecord(const RemovalPlaces& places, UninstallRecord& record) {
   record = UninstallRecord{};
   if (places.ownFolder.empty()) return false;
   const std::wstring settings = places.ownFolder + L"\\" + kSettingsFile;
-  wchar_t model[kInstallTextSize] = {};
+  // Read into room for more than a name can have, so that a longer one is refused
+  // rather than cut into some other name.
+  wchar_t model[kInstallTextSize * 2] = {};
   if (Exists(settings))
-    GetPrivateProfileStringW(L"Print Settings", L"PrinterName", L"", model, kInstallTextSize, settings.c_str());
-  if (model[0] != L'\0' && !IsUsableModel(model)) {
+    GetPrivateProfileStringW(L"Print Settings", L"PrinterName", L"", model, kInstallTextSize * 2, settings.c_str());
+  if (model[0] != L'\0' && (wcslen(model) >= kInstallTextSize || !IsUsableModel(model))) {
     WriteInstallLog("**** Unusable PrinterName=%s\r\n", Ansi(model).c_str());
     model[0] = L'\0';
   }
@@ -321,7 +323,7 @@ bool IsStartMenuFolder(const std::wstring& folder, const wchar_t* model, const R
     if (SamePath(ParentFolder(canonical), menu)) inStartMenu = true;
   if (!inStartMenu) return false;
   for (int mode = 0; mode < kLanguageModes; ++mode) {
-    const std::wstring name = StartMenuFolderSuffix(mode, places.textModule, model).substr(1);
+    const std::wstring name = StartMenuFolderName(mode, places.textModule, model);
     if (SameText(LastComponent(canonical).c_str(), name.c_str())) return true;
   }
   return false;

@@ -60,5 +60,28 @@ TEST(SafeNames, PathComponentCases) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.safe, IsSafePathComponent(c.text.c_str())) << "\"" << c.text << "\"";
   }
-  EXPECT_FALSE(IsSafePathComponent(nullptr));
+  EXPECT_FALSE(IsSafePathComponent(static_cast<const char*>(nullptr)));
+}
+
+// The same rules for UTF-16 texts (Start-menu names), which may hold any script.
+TEST(SafeNames, WidePathComponentCases) {
+  struct Case {
+    std::wstring text;
+    bool safe;
+  } const cases[] = {
+      {L"TL420 Printer Driver", true},
+      {L"TL420 \u6253\u5370\u673a\u9a71\u52a8", true},
+      {L"\uFF0E\uFF0E", true},  // full-width dots are not a parent folder
+      {L"", false},
+      {L"..\\..\\Windows", false},
+      {L"a/b", false},
+      {L"a\u0001b", false},
+      {L"name.", false},
+      {L"Con.lnk", false},
+      {L"LPT3", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.safe, IsSafePathComponent(c.text.c_str())) << testing::PrintToString(c.text);
+  }
+  EXPECT_FALSE(IsSafePathComponent(static_cast<const wchar_t*>(nullptr)));
 }

@@ -18,7 +18,6 @@
 #include "tools/usbsim/usb_sim.h"
 #include "uninstaller/options.h"
 #include "uninstaller/removal.h"
-#include "uninstaller/safe_name.h"
 #include "version.h"
 
 namespace {
@@ -246,24 +245,6 @@ TEST(UninstallerCommandLine, UsageAndBadLinesFromTheRealProgram) {
 
 // ---------------------------------------------------------------- checks on what is read
 
-TEST(UninstallerChecks, ModelNamesThatCanBePartsOfPaths) {
-  struct Case {
-    const char* name;
-    bool safe;
-  } const cases[] = {
-      {"TL420", true},       {"TL-420 Plus", true}, {"x.y", true},       {"", false},
-      {"..", false},         {"a..b", false},       {"TL\\420", false},  {"TL/420", false},
-      {"C:", false},         {"TL*", false},        {"TL?", false},      {"a\"b", false},
-      {"a<b", false},        {"a|b", false},        {"tab\there", false}, {"TL420.", false},
-      {"TL420 ", false},     {"CON", false},        {"con.txt", false},  {"Com1", false},
-      {"LPT9.dll", false},   {"NUL ", false},       {"COM0", true},      {"CONSOLE", true},
-      {"conout$", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.safe, IsSafeNameComponent(c.name)) << '"' << c.name << '"';
-  EXPECT_FALSE(IsSafeNameComponent(std::string(256, 'a').c_str()));
-  EXPECT_TRUE(IsSafeNameComponent(std::string(255, 'a').c_str()));
-}
-
 class RemovalPlacesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -343,6 +324,8 @@ TEST_F(RemovalPlacesTest, TheInstallationFolderIsTheProgramsOwnWhereTheInstaller
 }
 
 TEST_F(RemovalPlacesTest, TheRecordComesFromTheSettingsFileOrTheKeyThatConfirmsTheFolder) {
+  const std::string longName(256, 'a');
+  const char* const kLongName = longName.c_str();
   const std::string folder = fw::ToAnsi((places_.programFiles + L"\\Vendor\\TL420").c_str());
   const std::string ini = folder + "\\Uninstall.ini";
   struct Case {
@@ -358,6 +341,7 @@ TEST_F(RemovalPlacesTest, TheRecordComesFromTheSettingsFileOrTheKeyThatConfirmsT
       {"neither", nullptr, nullptr, false, L""},
       {"key of another printer", nullptr, "TL999", false, L""},
       {"unsafe name in the file, no key", "..\\..\\Windows", nullptr, false, L""},
+      {"name too long for the installer's buffers, no key", kLongName, nullptr, false, L""},
       {"device name in the file, key confirms the folder", "CON", "TL420", true, L"TL420"},
   };
   for (const Case& c : cases) {
