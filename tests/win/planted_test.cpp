@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "support/install_setup.h"
+#include "support/programs.h"
 #include "tools/usbsim/usb_sim.h"
 
 namespace {
@@ -51,30 +52,6 @@ class HeldFile {
   HANDLE h_;
 };
 
-std::wstring SetupExe() {
-  const char* unixPath = std::getenv("SETUP_EXE");
-  std::string path = std::string("Z:") + (unixPath ? unixPath : "");
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return WideOf(path);
-}
-
-int RunQuietly() {
-  std::wstring line = L"\"" + SetupExe() + L"\" /S";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-  const fw::ScopedHandle process(pi.hProcess), thread(pi.hThread);
-  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
-    TerminateProcess(pi.hProcess, 99);
-    return -1;
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  return static_cast<int>(code);
-}
-
 // The package's own early files, as this run's start-up takes them.
 struct Shipped {
   std::string modelTable, languageModule;
@@ -109,7 +86,7 @@ TEST(Planted, AHeldModelTableIsNeitherReadNorChanged) {
   const std::string path = TempDir() + "PrinterName.txt";
   {
     HeldFile held(path, kPlantedTable);
-    EXPECT_EQ(0, RunQuietly());
+    EXPECT_EQ(0, RunToEnd(SetupExe(), L"/S"));
     EXPECT_EQ(kPlantedTable, ReadWholeFile(path)) << "the planted file is left as it was";
   }
   EXPECT_FALSE(QueueInfo("TL420").empty()) << "the package's model was installed";

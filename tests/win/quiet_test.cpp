@@ -10,57 +10,23 @@
 #include <vector>
 
 #include "support/install_setup.h"
+#include "support/programs.h"
 #include "tools/usbsim/usb_sim.h"
 
 namespace {
 
 constexpr char kLog[] = "C:\\InstallPrinter.txt";
 
-// The program under test, through the drive that maps the host's root.
-std::wstring SetupExe() {
-  const char* unixPath = std::getenv("SETUP_EXE");
-  std::string path = std::string("Z:") + (unixPath ? unixPath : "");
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return WideOf(path);
-}
-
-// Runs the program with args and answers its exit code (-1 when it did not end in time).
-// With output, its standard output goes to that file.
+// Runs the installer with args and answers its exit code (-1 when it could not start or
+// did not end in time). With output, its standard output goes to that file.
 int RunSetup(const std::vector<std::wstring>& args, const std::string& output = "") {
-  std::wstring line = L"\"" + SetupExe() + L"\"";
-  for (const std::wstring& a : args) line += L" " + a;
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  fw::ScopedHandle out;
-  if (!output.empty()) {
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    out.reset(CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out.get();
-    si.hStdError = out.get();
-  }
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, !output.empty(), 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "CreateProcess failed with " << GetLastError();
-    return -1;
-  }
-  const fw::ScopedHandle process(pi.hProcess), thread(pi.hThread);
-  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "the program did not end";
-    TerminateProcess(pi.hProcess, 99);
-    return -1;
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  return static_cast<int>(code);
-}
-
-std::string InstallDir(const char* model) {
-  char dir[256] = {};
-  ExpandEnvironmentStringsA((std::string("%ProgramFiles%\\MerrowPrinterDriver\\") + model).c_str(), dir,
-                            sizeof(dir));
-  return dir;
+  std::wstring line;
+  for (const std::wstring& a : args) line += (line.empty() ? L"" : L" ") + a;
+  Program setup(SetupExe(), line, output);
+  EXPECT_TRUE(setup.Started()) << "CreateProcess failed with " << setup.StartError();
+  const int code = setup.Wait();
+  EXPECT_NE(-1, code) << "the program did not end";
+  return code;
 }
 
 const usbsim::Device kTl421 = [] {
@@ -84,7 +50,7 @@ void Forget() {
   DeleteAllQueues();
   for (const char* model : {"TL420", "TL421"}) {
     RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string("SOFTWARE\\") + model).c_str(), KEY_WOW64_64KEY, 0);
-    const std::string dir = InstallDir(model);
+    const std::string dir = InstallDirOf(model);
     for (const std::string& f : FilesIn(dir)) DeleteFileA((dir + "\\" + f).c_str());
     const std::wstring folder = StartMenu() + L"\\" + WideOf(model) + L" Printer Driver";
     DeleteFileW((folder + L"\\Uninstall Printer Driver.lnk").c_str());
@@ -106,12 +72,12 @@ void ExpectInstalled(const char* model, const std::string& queue, const char* po
   const std::map<std::string, std::string> values = KeyValues(std::string("SOFTWARE\\") + model);
   EXPECT_EQ(8u, values.size());
   EXPECT_EQ(AnsiZ(port), values.count("PortName") ? values.at("PortName") : "");
-  EXPECT_TRUE(FileExists(InstallDir(model) + "\\Uninstall.ini"));
+  EXPECT_TRUE(FileExists(InstallDirOf(model) + "\\Uninstall.ini"));
   const LinkInfo link =
       ReadShortcut(StartMenu() + L"\\" + WideOf(model) + L" Printer Driver\\Uninstall Printer Driver.lnk");
   ASSERT_TRUE(link.loaded);
-  EXPECT_EQ(WideOf(InstallDir(model) + "\\Uninstaller.exe"), link.path);
-  std::vector<std::string> left = FilesIn(InstallDir(model));
+  EXPECT_EQ(WideOf(InstallDirOf(model) + "\\Uninstaller.exe"), link.path);
+  std::vector<std::string> left = FilesIn(InstallDirOf(model));
   for (std::string& name : left) CharLowerA(&name[0]);
   std::sort(left.begin(), left.end());
   EXPECT_EQ((std::vector<std::string>{"uninstall.ini", "uninstall.txt", "uninstaller.exe"}), left);
@@ -183,7 +149,7 @@ TEST_F(Quiet, ARefusedRunWritesNothingButItsLogLine) {
     EXPECT_TRUE(QueueNames().empty());
     EXPECT_TRUE(KeyValues("SOFTWARE\\TL420").empty());
     EXPECT_TRUE(KeyValues("SOFTWARE\\TL421").empty());
-    EXPECT_TRUE(FilesIn(InstallDir("TL420")).empty());
+    EXPECT_TRUE(FilesIn(InstallDirOf("TL420")).empty());
     EXPECT_FALSE(IsDirectory(StartMenu() + L"\\TL420 Printer Driver"));
     EXPECT_EQ(std::vector<std::string>{c.line}, LogLines(kLog));
   }

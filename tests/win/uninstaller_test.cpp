@@ -15,6 +15,7 @@
 #include "detect/port_dlg.h"
 #include "install/uninstall.h"
 #include "support/install_setup.h"
+#include "support/programs.h"
 #include "tools/usbsim/usb_sim.h"
 #include "uninstaller/options.h"
 #include "uninstaller/removal.h"
@@ -23,57 +24,10 @@
 namespace {
 
 constexpr char kLog[] = "C:\\InstallPrinter.txt";
-constexpr DWORD kProgramTimeoutMs = 120000;
 
 // ---------------------------------------------------------------- helpers
 
-std::string Unix2Win(const char* unixPath) {
-  std::string path = std::string("Z:") + (unixPath ? unixPath : "");
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-std::string InstallDir(const char* model) {
-  char dir[256] = {};
-  ExpandEnvironmentStringsA((std::string("%ProgramFiles%\\MerrowPrinterDriver\\") + model).c_str(), dir,
-                            sizeof(dir));
-  return dir;
-}
-
 std::wstring StartMenuFolder(const char* model) { return StartMenu() + L"\\" + WideOf(model) + L" Printer Driver"; }
-
-// A started program; its exit code once it ends (-1 when it does not end in time).
-struct Program {
-  PROCESS_INFORMATION pi{};
-  bool started = false;
-
-  Program(const std::string& exe, const std::wstring& args, bool inheritHandles = false) {
-    std::wstring line = L"\"" + WideOf(exe) + L"\" " + args;
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, inheritHandles, 0, nullptr, nullptr, &si, &pi) != 0;
-  }
-  ~Program() {
-    if (!started) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  int Wait() {
-    if (!started) return -1;
-    if (WaitForSingleObject(pi.hProcess, kProgramTimeoutMs) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    return static_cast<int>(code);
-  }
-};
-
-int RunToEnd(const std::string& exe, const std::wstring& args) { return Program(exe, args).Wait(); }
-
-std::string SetupExe() { return Unix2Win(std::getenv("SETUP_EXE")); }
 
 // The uninstaller this build packs, written to a scratch folder once.
 std::string BuiltUninstaller() {
@@ -481,11 +435,11 @@ TEST(FinishingCopy, DeletesTheEndedProgramsFileAndOnlyAnEmptyFolder) {
 
     // The "original": a short run of the uninstaller, its handle passed down.
     Program original(copy, L"/S /bogus");
-    ASSERT_TRUE(original.started);
+    ASSERT_TRUE(original.Started());
     HANDLE inherited = nullptr;
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), original.pi.hProcess, GetCurrentProcess(), &inherited,
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), original.Info().hProcess, GetCurrentProcess(), &inherited,
                                 SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0));
-    Program finishing(copy, FinishingArguments(reinterpret_cast<ULONG_PTR>(inherited), WideOf(target)), true);
+    Program finishing(copy, FinishingArguments(reinterpret_cast<ULONG_PTR>(inherited), WideOf(target)), "", true);
     CloseHandle(inherited);
     EXPECT_EQ(0, finishing.Wait());
 
@@ -498,7 +452,7 @@ TEST(FinishingCopy, DeletesTheEndedProgramsFileAndOnlyAnEmptyFolder) {
 
 // ---------------------------------------------------------------- the real programs
 
-std::string Uninstaller(const char* model) { return InstallDir(model) + "\\Uninstaller.exe"; }
+std::string Uninstaller(const char* model) { return InstallDirOf(model) + "\\Uninstaller.exe"; }
 
 bool DriverFilesLeft(const char* model) {
   const std::string dir = DriverDirectory();
@@ -524,7 +478,7 @@ void ExpectModel(const char* model, bool installed) {
   EXPECT_EQ(installed, FileExists(Uninstaller(model)));
 }
 
-bool ModelFolderGone(const char* model) { return !IsDirectory(WideOf(InstallDir(model))); }
+bool ModelFolderGone(const char* model) { return !IsDirectory(WideOf(InstallDirOf(model))); }
 
 class Uninstall : public ::testing::Test {
  protected:
@@ -572,7 +526,7 @@ TEST_F(Uninstall, QuietlyRemovesEverythingOfTheModelAndNothingElse) {
   EXPECT_TRUE(HasLine(lines, "**** Delete Printer=TL420 (1)")) << text;
   EXPECT_TRUE(HasLine(lines, "**** Delete Driver=Windows x64")) << text;
   EXPECT_TRUE(HasLine(lines, "**** Uninstall=0 removed")) << text;
-  EXPECT_TRUE(Eventually([&] { return HasLine(LogLines(kLog), "**** Remove Folder=" + InstallDir("TL420")); }))
+  EXPECT_TRUE(Eventually([&] { return HasLine(LogLines(kLog), "**** Remove Folder=" + InstallDirOf("TL420")); }))
       << ReadWholeFile(kLog);
 
   // The running program's file went with a copy that stays until the next start.
@@ -594,7 +548,7 @@ TEST_F(Uninstall, AfterTheQueueWasDeletedByHandAndASecondTimeWithNothingLeft) {
   EXPECT_TRUE(HasLine(LogLines(kLog), "**** Uninstall=0 removed")) << ReadWholeFile(kLog);
 
   // The same program again where it was, without its settings file or key.
-  ASSERT_TRUE(CreateDirectoryA(InstallDir("TL420").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(InstallDirOf("TL420").c_str(), nullptr));
   ASSERT_TRUE(CopyFileA(BuiltUninstaller().c_str(), Uninstaller("TL420").c_str(), FALSE));
   DeleteFileA(kLog);
   EXPECT_EQ(0, RunToEnd(Uninstaller("TL420"), L"/S"));
@@ -657,7 +611,7 @@ TEST_F(Uninstall, AskedFirstAndDecliningRemovesNothing) {
   ASSERT_EQ(0, RunToEnd(SetupExe(), L"/S"));
   {
     Program uninstaller(Uninstaller("TL420"), L"");
-    MessageBoxAnswerer answerer(uninstaller.pi.dwProcessId, {IDNO});
+    MessageBoxAnswerer answerer(uninstaller.Info().dwProcessId, {IDNO});
     EXPECT_EQ(3, uninstaller.Wait());
     ASSERT_EQ(1u, answerer.texts.size());
     EXPECT_NE(std::wstring::npos, answerer.texts[0].find(L"\"TL420 Printer Driver\"")) << answerer.texts[0];
@@ -669,7 +623,7 @@ TEST_F(Uninstall, AskedFirstAndDecliningRemovesNothing) {
   // Yes removes it, and the last box says so.
   {
     Program uninstaller(Uninstaller("TL420"), L"");
-    MessageBoxAnswerer answerer(uninstaller.pi.dwProcessId, {IDYES, IDOK});
+    MessageBoxAnswerer answerer(uninstaller.Info().dwProcessId, {IDYES, IDOK});
     EXPECT_EQ(0, uninstaller.Wait()) << ReadWholeFile(kLog);
     ASSERT_EQ(2u, answerer.texts.size());
     EXPECT_EQ(L"The printer driver has been removed.", answerer.texts[1]);

@@ -73,17 +73,11 @@ bool WaitFor(Done done, DWORD timeoutMs = 20000) {
 
 const char kModel[] = "TL420";
 
-std::string InstallDir() {
-  char dir[256] = {};
-  ExpandEnvironmentStringsA("%ProgramFiles%\\MerrowPrinterDriver\\TL420", dir, sizeof(dir));
-  return dir;
-}
-
 // Removes what an earlier case installed.
 void ForgetInstallation() {
   DeleteAllQueues();
   RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\TL420", KEY_WOW64_64KEY, 0);
-  DeleteFileA((InstallDir() + "\\Uninstall.ini").c_str());
+  DeleteFileA((InstallDirOf(kModel) + "\\Uninstall.ini").c_str());
   const std::wstring folder = StartMenu() + L"\\TL420 Printer Driver";
   DeleteFileW((folder + L"\\Uninstall Printer Driver.lnk").c_str());
   RemoveDirectoryW(folder.c_str());
@@ -96,9 +90,9 @@ void ExpectCompleteInstallation(const char* port = "USB001") {
   const std::map<std::string, std::string> values = KeyValues("SOFTWARE\\TL420");
   EXPECT_EQ(8u, values.size());
   EXPECT_EQ(AnsiZ(port), values.count("PortName") ? values.at("PortName") : "");
-  EXPECT_TRUE(FileExists(InstallDir() + "\\Uninstall.ini"));
+  EXPECT_TRUE(FileExists(InstallDirOf(kModel) + "\\Uninstall.ini"));
   EXPECT_TRUE(ReadShortcut(StartMenu() + L"\\TL420 Printer Driver\\Uninstall Printer Driver.lnk").loaded);
-  std::vector<std::string> left = FilesIn(InstallDir());
+  std::vector<std::string> left = FilesIn(InstallDirOf(kModel));
   for (std::string& name : left) CharLowerA(&name[0]);
   std::sort(left.begin(), left.end());
   EXPECT_EQ((std::vector<std::string>{"uninstall.ini", "uninstall.txt", "uninstaller.exe"}), left);

@@ -118,6 +118,14 @@ inline std::string DefaultPrinter() {
   return GetDefaultPrinterA(name, &size) ? name : "";
 }
 
+// Where an installation of model goes with the shipped configuration.
+inline std::string InstallDirOf(const char* model) {
+  char dir[256] = {};
+  ExpandEnvironmentStringsA((std::string("%ProgramFiles%\\MerrowPrinterDriver\\") + model).c_str(), dir,
+                            sizeof(dir));
+  return dir;
+}
+
 // The names of the files (not folders) in a folder.
 inline std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;
