@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "fw/fw.h"
 #include "payload/package.h"
+#include "support/language_module.h"
 #include "support/wine_fixture.h"
 #include "ui/catalogue.h"
 
@@ -78,39 +79,6 @@ static_assert(sizeof(kExpected) / sizeof(kExpected[0]) == kTextKeyCount, "every 
 const UINT kDroppedId = 829;  // TextTitle
 const UINT kLongId = 830;     // TextNext
 
-HMODULE LoadAsData(const std::string& path) {
-  return LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-}
-
-std::wstring ModuleText(HMODULE module, UINT id) {
-  wchar_t buffer[1024] = {};
-  const int n = LoadStringW(module, id, buffer, 1024);
-  return std::wstring(buffer, n > 0 ? n : 0);
-}
-
-// A copy of the module at source in which kDroppedId is missing and kLongId holds 300
-// characters: the string block holding both is rewritten.
-bool WriteAlteredModule(const std::string& source, const std::string& target) {
-  fw::ScopedModule original(LoadAsData(source));
-  if (!original || !CopyFileA(source.c_str(), target.c_str(), FALSE)) return false;
-  const UINT first = kDroppedId & ~15u;
-  std::vector<WORD> block;
-  for (UINT id = first; id < first + 16; ++id) {
-    std::wstring text = ModuleText(original.get(), id);
-    if (id == kDroppedId) text.clear();
-    if (id == kLongId) text.assign(300, L'x');
-    block.push_back(static_cast<WORD>(text.size()));
-    block.insert(block.end(), text.begin(), text.end());
-  }
-  original.reset();
-  HANDLE update = BeginUpdateResourceA(target.c_str(), FALSE);
-  if (update == nullptr) return false;
-  const BOOL updated = UpdateResourceW(update, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(first / 16 + 1),
-                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), block.data(),
-                                       static_cast<DWORD>(block.size() * sizeof(WORD)));
-  return EndUpdateResourceA(update, !updated) && updated;
-}
-
 class CatalogueTest : public ::testing::Test {
  protected:
   // The package's language modules and the wizard's "Language.dll", written once.
@@ -151,7 +119,8 @@ TEST_F(CatalogueTest, ModeOneLooksTextsUp) {
   fw::ScopedModule language(LoadAsData(dir_ + "Language.dll"));
   ASSERT_TRUE(language);
   fw::ScopedModule altered;
-  if (WriteAlteredModule(dir_ + "Language.dll", dir_ + "Altered.dll"))
+  if (WriteAlteredModule(dir_ + "Language.dll", dir_ + "Altered.dll",
+                         {{kDroppedId, L""}, {kLongId, std::wstring(300, L'x')}}))
     altered.reset(LoadAsData(dir_ + "Altered.dll"));
   ASSERT_TRUE(altered);
 

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "install/staging.h"
 #include "install/worker.h"
 #include "support/install_setup.h"
+#include "support/language_module.h"
 #include "tools/usbsim/usb_sim.h"
 
 namespace {
@@ -217,3 +219,42 @@ TEST_F(Worker, StartMenuNamesFollowTheLanguageMode) {
 }
 
 }  // namespace
+
+// In mode 1 the Start-menu names come from the language module. Names that are no plain
+// folder or file names make no folder or shortcut anywhere; the rest is installed and
+// the uninstall information is kept, without a Start-menu folder.
+TEST_F(Worker, StartMenuNamesThatAreNoPlainNamesAreRefused) {
+  const std::string dir = MakeScratchDir("names");
+  char module[MAX_PATH] = {};
+  ASSERT_TRUE(GetModuleFileNameA(nullptr, module, MAX_PATH));
+  struct Case {
+    const char* name;
+    std::map<UINT, std::wstring> texts;
+  } const cases[] = {
+      {"folder text climbing out", {{824, L"..\\..\\Startup"}}},
+      {"shortcut text naming a device", {{825, L"CON"}}},
+      {"shortcut text with a folder", {{825, L"Docs\\Uninstall"}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = FreshInstallLog("names.txt");
+    Installation run(1, "TL420");
+    const std::string altered = dir + "Altered" + std::to_string(++n) + ".dll";
+    ASSERT_TRUE(ExtractPackageEntry("CHITRAD.DLL.x64", dir + "Source.dll"));
+    ASSERT_TRUE(WriteAlteredModule(dir + "Source.dll", altered, c.texts));
+    const fw::ScopedModule texts(LoadAsData(altered));
+    ASSERT_TRUE(texts);
+    run.request.hLangDll = texts.get();
+    EXPECT_EQ(kInstallSucceeded, run.Run());
+
+    const std::vector<std::string> lines = LogLines(log);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "**** Start Menu Names Refused")) << ReadWholeFile(log);
+    const std::map<std::string, std::string> values = KeyValues("SOFTWARE\\TL420");
+    EXPECT_EQ(AnsiZ(""), values.count("StartMenuDir") ? values.at("StartMenuDir") : "missing");
+    EXPECT_EQ(AnsiZ(""), values.count("Uninstaller") ? values.at("Uninstaller") : "missing");
+    EXPECT_FALSE(IsDirectory(StartMenu() + L"\\..\\..\\Startup"));
+    EXPECT_FALSE(IsDirectory(StartMenu() + L"\\TL420 ..")) << "no folder named from the text";
+    EXPECT_TRUE(FileExists(run.installDir + "\\Uninstall.ini"));
+  }
+}
