@@ -9,6 +9,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(GEN_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GEN_DIR})
 
+include(${CMAKE_SOURCE_DIR}/cmake/reproducible.cmake)
 include(${CMAKE_SOURCE_DIR}/package/package.cmake)
 
 # Skin images and the icon, drawn by a generator from the image table.
@@ -67,9 +68,9 @@ target_include_directories(uninstaller_resources PRIVATE ${GEN_DIR} ${CMAKE_SOUR
 add_dependencies(uninstaller_resources skin)
 add_executable(Uninstaller WIN32 uninstaller/main.cpp $<TARGET_OBJECTS:uninstaller_resources>)
 target_link_libraries(Uninstaller PRIVATE uninstaller_core)
-# Small, and no link time stamp: the package's bytes change only with the sources.
+# Small: every package carries it.
 target_compile_options(uninstaller_core PRIVATE -Os -ffunction-sections -fdata-sections)
-target_link_options(Uninstaller PRIVATE ${STATIC_LINK} -municode -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+target_link_options(Uninstaller PRIVATE ${STATIC_LINK} -municode -s -Wl,--gc-sections)
 
 # The simulated USB printer: a library for the tests and the usbsim tool.
 add_library(usbsim STATIC tools/usbsim/usb_sim.cpp)
