@@ -58,9 +58,19 @@ foreach(pair "i686;" "x86_64;.x64")
   package_language_module(ENGLISH.DLL${suffix} english.rc ${arch})
 endforeach()
 # The uninstaller is built from the project's sources by this build, for its architecture.
+# A signed release (CODE_SIGNING, set by scripts/release.sh --sign) signs it before it is
+# packed, so that it is signed where it lands on the user's disk. The setting is a file
+# the copy depends on, so that changing it copies and signs afresh.
+option(CODE_SIGNING "Sign the packed uninstaller with scripts/sign.sh" OFF)
+set(SIGN_UNINSTALLER)
+if(CODE_SIGNING)
+  set(SIGN_UNINSTALLER COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign.sh ${PKG_STAGE}/Uninstaller.exe)
+endif()
+file(CONFIGURE OUTPUT ${PKG_BUILD}/code_signing.txt CONTENT "CODE_SIGNING=${CODE_SIGNING}\n")
 add_custom_command(OUTPUT ${PKG_STAGE}/Uninstaller.exe
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Uninstaller> ${PKG_STAGE}/Uninstaller.exe
-  DEPENDS Uninstaller
+  ${SIGN_UNINSTALLER}
+  DEPENDS Uninstaller ${PKG_BUILD}/code_signing.txt
   COMMENT "Package module Uninstaller.exe")
 list(APPEND PKG_OUTPUTS ${PKG_STAGE}/Uninstaller.exe)
 
