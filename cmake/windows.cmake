@@ -140,6 +140,18 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
   target_link_options(show_text_probe PRIVATE ${STATIC_LINK} -municode)
   add_dependencies(win_console_test show_text_probe)
 
+  # Release tests build releases with scripts/release.sh from copies of the sources. A
+  # build takes both cores: each runs alone.
+  set(RELEASE_TEST_SECONDS 1200)
+  math(EXPR RELEASE_TEST_TIMEOUT "${RELEASE_TEST_SECONDS} + ${CTEST_GRACE_SECONDS}")
+  file(GLOB RELEASE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/release/*_test.py)
+  foreach(src ${RELEASE_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    add_test(NAME release_${name} COMMAND ${SCOPE} ${RELEASE_TEST_SECONDS} -- ${Python3_EXECUTABLE} ${src})
+    set_tests_properties(release_${name} PROPERTIES TIMEOUT ${RELEASE_TEST_TIMEOUT} RUN_SERIAL TRUE
+      ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
+  endforeach()
+
   # End-to-end tests drive the real program in a real window.
   file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.py)
   foreach(src ${E2E_TESTS})

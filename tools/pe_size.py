@@ -14,8 +14,8 @@ from pathlib import Path
 CARRIED = ("INSTALL", "PNG")  # resource types that are data the program carries
 
 
-def resource_sizes(data):
-    """Total size of the resources of each type, keyed by type name or number."""
+def resources(data):
+    """(type, bytes) of every resource, the type a name or a number."""
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     if data[pe:pe + 4] != b"PE\0\0":
         raise ValueError("not a PE file")
@@ -24,9 +24,9 @@ def resource_sizes(data):
     optional = pe + 24
     magic = struct.unpack_from("<H", data, optional)[0]
     directories = optional + (96 if magic == 0x10B else 112)
-    rsrc_rva, rsrc_size = struct.unpack_from("<II", data, directories + 2 * 8)
+    rsrc_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
     if not rsrc_rva:
-        return {}
+        return []
     table = optional + optional_size
     for i in range(sections):
         _, vsize, va, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
@@ -39,8 +39,7 @@ def resource_sizes(data):
     def entries(offset):
         named, numbered = struct.unpack_from("<HH", data, base + offset + 12)
         for k in range(named + numbered):
-            name, target = struct.unpack_from("<II", data, base + offset + 16 + 8 * k)
-            yield name, target
+            yield struct.unpack_from("<II", data, base + offset + 16 + 8 * k)
 
     def name_of(name):
         if not name & 0x80000000:
@@ -49,14 +48,24 @@ def resource_sizes(data):
         length = struct.unpack_from("<H", data, at)[0]
         return data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
 
-    def leaf_total(target, depth=0):
-        if depth > 3:
-            raise ValueError("resource directory too deep")
-        if target & 0x80000000:
-            return sum(leaf_total(t, depth + 1) for _, t in entries(target & 0x7FFFFFFF))
-        return struct.unpack_from("<I", data, base + target + 4)[0]
+    def leaves(target, depth):
+        if not target & 0x80000000:
+            rva, size = struct.unpack_from("<II", data, base + target)
+            start = base + rva - rsrc_rva
+            yield data[start:start + size]
+        elif depth < 3:
+            for _, t in entries(target & 0x7FFFFFFF):
+                yield from leaves(t, depth + 1)
 
-    return {name_of(name): leaf_total(target) for name, target in entries(0)}
+    return [(name_of(name), blob) for name, target in entries(0) for blob in leaves(target, 1)]
+
+
+def resource_sizes(data):
+    """Total size of the resources of each type."""
+    sizes = {}
+    for kind, blob in resources(data):
+        sizes[kind] = sizes.get(kind, 0) + len(blob)
+    return sizes
 
 
 def main():
