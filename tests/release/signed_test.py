@@ -4,7 +4,7 @@ password shows on no command line and in no output, and the signed program still
 The shipped installer is 32-bit and cannot run on this machine: the 32-bit release is
 signed and verified (the installer, and the uninstaller taken out of its package); the
 same release made as a 64-bit program is signed the same way and run quietly under
-wine64, and the uninstaller it installs is verified where it landed."""
+wine64, and the uninstaller it installs is verified where it landed and run."""
 import os
 import re
 import subprocess
@@ -14,7 +14,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).parent))
 from release_support import (BUILT_FILES, INSTALLER, check, copy_sources,  # noqa: E402
                              package_of, release, scratch, sha256)
-from support import Session, main  # noqa: E402
+from support import Session, main, wait_for  # noqa: E402
 
 PASSWORD = "throwaway pass 7Q!"
 MODEL, PORT = "TL420", "LPT1:"
@@ -107,6 +107,12 @@ def test_signed_release():
         landed = [p for p in s.c_drive().rglob("Uninstaller.exe") if MODEL in str(p)]
         check(len(landed) == 1, f"installed uninstallers: {landed}")
         verify(landed[0], pem, f"64-bit uninstaller where it landed ({landed[0].relative_to(s.c_drive())})")
+        # The signed uninstaller runs too, and takes the installation folder with it.
+        r = subprocess.run(["wine", str(landed[0]), "/S"], env=s.env(), capture_output=True, text=True,
+                           errors="replace", timeout=240)
+        check(r.returncode == 0, f"the signed uninstaller's quiet run ended with {r.returncode}: "
+                                 f"{(r.stdout + r.stderr)[-2000:]}")
+        wait_for(lambda: not landed[0].parent.exists(), timeout=60, what="the installation folder to go")
 
 
 if __name__ == "__main__":
