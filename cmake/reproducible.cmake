@@ -8,6 +8,8 @@ set(SOURCE_PREFIX_MAP -ffile-prefix-map=${CMAKE_SOURCE_DIR}=/source)
 set(BUILD_PREFIX_MAP -ffile-prefix-map=${CMAKE_BINARY_DIR}=/build)
 set(PREFIX_MAPS ${SOURCE_PREFIX_MAP} ${BUILD_PREFIX_MAP})
 add_compile_options(${PREFIX_MAPS})
+# Link-time optimisation compiles again at link, in the build folder.
+add_link_options(${PREFIX_MAPS})
 # windres hands its script to the C preprocessor.
 set(RC_PREFIX_MAPS --preprocessor-arg=${SOURCE_PREFIX_MAP} --preprocessor-arg=${BUILD_PREFIX_MAP})
 list(JOIN RC_PREFIX_MAPS " " rc_maps)
@@ -23,8 +25,12 @@ set(OBJCOPY ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
 set(DLL_FIXED_BASE -Wl,--disable-auto-image-base)
 
 # Archives without member time stamps, owners or modes, whatever the binutils' default.
+# (The _IPO rules make the archives of link-time optimised objects.)
 foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
   set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
   set(CMAKE_${lang}_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
+  set(CMAKE_${lang}_ARCHIVE_CREATE_IPO "${CMAKE_${lang}_COMPILER_AR} qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND_IPO "${CMAKE_${lang}_COMPILER_AR} qD <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_FINISH_IPO "${CMAKE_${lang}_COMPILER_RANLIB} -D <TARGET>")
 endforeach()

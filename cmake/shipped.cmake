@@ -1,13 +1,15 @@
 # The shipped build (-DSHIPPED_BUILD=ON): the programs as they are published, built for
 # size. The toolchain file picks the win32 thread model for it.
 #
-# -Os, each function in a section of its own and unused sections dropped at link. Not
-# -fdata-sections: this GCC puts zero-filled variables in sections of their own under
-# .data, so the tables would take their size in the file. The 32-bit unwind tables keep
-# every function of a linked object alive, so the dropping saves less than it could
-# (mostly the GUIDs libuuid defines).
+# -Os with link-time optimisation, each function in a section of its own and unused
+# sections dropped at link. Not -fdata-sections: this GCC puts zero-filled variables in
+# sections of their own under .data, so the tables would take their size in the file.
+# The 32-bit unwind tables keep every function of a linked object alive, so the dropping
+# saves less than it could (mostly the GUIDs libuuid defines). -Os and -g go to the link
+# too, where the optimised code is made.
 if(SHIPPED_BUILD)
   add_compile_options(-Os -g -ffunction-sections)
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 endif()
 
 # Linked into the two programs only (see the file).
@@ -21,7 +23,7 @@ function(shipped_program target)
   if(NOT SHIPPED_BUILD)
     return()
   endif()
-  target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  target_link_options(${target} PRIVATE -Os -g -Wl,--gc-sections)
   set(exe $<TARGET_FILE:${target}>)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${OBJCOPY} --only-keep-debug ${exe} ${exe}.debug
