@@ -77,7 +77,10 @@ for f in "${files[@]}"; do cp "$build/$f" "$dist/$f"; done
 
 version=$(sed -n 's/^#define SETUP_VERSION_TEXT "\(.*\)"$/\1/p' "$build/generated/version.h")
 if commit=$(git -C "$src" rev-parse HEAD 2>/dev/null); then
-  [ -z "$(git -C "$src" status --porcelain)" ] || commit="$commit, with changes not committed"
+  if [ -n "$(git -C "$src" status --porcelain)" ]; then
+    commit="$commit, with changes not committed"
+    echo "release.sh: the sources have changes not committed; the manifest says so" >&2
+  fi
 else
   commit="unknown (not a git checkout)"
 fi
