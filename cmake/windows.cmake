@@ -9,6 +9,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(GEN_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GEN_DIR})
 
+include(${CMAKE_SOURCE_DIR}/cmake/reproducible.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/shipped.cmake)
 include(${CMAKE_SOURCE_DIR}/package/package.cmake)
 
 # Skin images and the icon, drawn by a generator from the image table.
@@ -38,7 +40,7 @@ file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/detect/*.cpp
   ${CMAKE_SOURCE_DIR}/install/*.cpp
   ${CMAKE_SOURCE_DIR}/ui/*.cpp)
-list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp ${SHIPPED_PROGRAM_SOURCES})
 
 add_library(setup_core STATIC ${CORE_SOURCES})
 target_include_directories(setup_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res ${GEN_DIR})
@@ -53,6 +55,7 @@ set(STATIC_LINK -static -static-libgcc -static-libstdc++)
 add_executable(LabelPrinterSetup WIN32 app/main.cpp $<TARGET_OBJECTS:resources>)
 target_link_libraries(LabelPrinterSetup PRIVATE setup_core)
 target_link_options(LabelPrinterSetup PRIVATE ${STATIC_LINK} -municode)
+shipped_program(LabelPrinterSetup)
 
 # The uninstaller the package carries as "Uninstaller.exe", of this build's architecture.
 file(GLOB UNINSTALLER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uninstaller/*.cpp)
@@ -67,9 +70,13 @@ target_include_directories(uninstaller_resources PRIVATE ${GEN_DIR} ${CMAKE_SOUR
 add_dependencies(uninstaller_resources skin)
 add_executable(Uninstaller WIN32 uninstaller/main.cpp $<TARGET_OBJECTS:uninstaller_resources>)
 target_link_libraries(Uninstaller PRIVATE uninstaller_core)
-# Small, and no link time stamp: the package's bytes change only with the sources.
-target_compile_options(uninstaller_core PRIVATE -Os -ffunction-sections -fdata-sections)
-target_link_options(Uninstaller PRIVATE ${STATIC_LINK} -municode -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+target_link_options(Uninstaller PRIVATE ${STATIC_LINK} -municode)
+shipped_program(Uninstaller)
+if(NOT SHIPPED_BUILD)
+  # Small in every build, since every package carries it.
+  target_compile_options(uninstaller_core PRIVATE -Os -ffunction-sections)
+  target_link_options(Uninstaller PRIVATE -s -Wl,--gc-sections)
+endif()
 
 # The simulated USB printer: a library for the tests and the usbsim tool.
 add_library(usbsim STATIC tools/usbsim/usb_sim.cpp)
@@ -132,6 +139,18 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
   target_link_libraries(show_text_probe PRIVATE setup_core)
   target_link_options(show_text_probe PRIVATE ${STATIC_LINK} -municode)
   add_dependencies(win_console_test show_text_probe)
+
+  # Release tests build releases with scripts/release.sh from copies of the sources. A
+  # build takes both cores: each runs alone.
+  set(RELEASE_TEST_SECONDS 1200)
+  math(EXPR RELEASE_TEST_TIMEOUT "${RELEASE_TEST_SECONDS} + ${CTEST_GRACE_SECONDS}")
+  file(GLOB RELEASE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/release/*_test.py)
+  foreach(src ${RELEASE_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    add_test(NAME release_${name} COMMAND ${SCOPE} ${RELEASE_TEST_SECONDS} -- ${Python3_EXECUTABLE} ${src})
+    set_tests_properties(release_${name} PROPERTIES TIMEOUT ${RELEASE_TEST_TIMEOUT} RUN_SERIAL TRUE
+      ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
+  endforeach()
 
   # End-to-end tests drive the real program in a real window.
   file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.py)

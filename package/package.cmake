@@ -23,10 +23,11 @@ function(package_module name src arch kind)
   if(kind STREQUAL "exe")
     set(flags -mwindows)
   else()
-    set(flags -shared)
+    set(flags -shared ${DLL_FIXED_BASE})
   endif()
   add_custom_command(OUTPUT ${out}
-    COMMAND ${arch}-w64-mingw32-gcc-posix -O2 -s ${flags} -static-libgcc -o ${out} ${PKG_SRC}/standins/${src}
+    COMMAND ${arch}-w64-mingw32-gcc-posix -O2 -s ${flags} -static-libgcc ${PREFIX_MAPS} ${NO_TIMESTAMP}
+            -o ${out} ${PKG_SRC}/standins/${src}
     DEPENDS ${PKG_SRC}/standins/${src}
     COMMENT "Package module ${name}")
   set(PKG_OUTPUTS ${PKG_OUTPUTS} ${out} PARENT_SCOPE)
@@ -37,8 +38,8 @@ function(package_language_module name rc arch)
   set(out ${PKG_STAGE}/${name})
   set(obj ${PKG_BUILD}/${name}.res.o)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${arch}-w64-mingw32-windres -c 65001 -I ${CMAKE_SOURCE_DIR}/res ${PKG_SRC}/lang/${rc} -o ${obj}
-    COMMAND ${arch}-w64-mingw32-gcc-posix -shared -nostdlib -Wl,-e,0 -s -o ${out} ${obj}
+    COMMAND ${arch}-w64-mingw32-windres -c 65001 ${RC_PREFIX_MAPS} -I ${CMAKE_SOURCE_DIR}/res ${PKG_SRC}/lang/${rc} -o ${obj}
+    COMMAND ${arch}-w64-mingw32-gcc-posix -shared -nostdlib -Wl,-e,0 -s ${NO_TIMESTAMP} ${DLL_FIXED_BASE} -o ${out} ${obj}
     DEPENDS ${PKG_SRC}/lang/${rc} ${PKG_SRC}/lang/strings.rci
     COMMENT "Language module ${name}")
   set(PKG_OUTPUTS ${PKG_OUTPUTS} ${out} PARENT_SCOPE)
@@ -57,9 +58,19 @@ foreach(pair "i686;" "x86_64;.x64")
   package_language_module(ENGLISH.DLL${suffix} english.rc ${arch})
 endforeach()
 # The uninstaller is built from the project's sources by this build, for its architecture.
+# A signed release (CODE_SIGNING, set by scripts/release.sh --sign) signs it before it is
+# packed, so that it is signed where it lands on the user's disk. The setting is a file
+# the copy depends on, so that changing it copies and signs afresh.
+option(CODE_SIGNING "Sign the packed uninstaller with scripts/sign.sh" OFF)
+set(SIGN_UNINSTALLER)
+if(CODE_SIGNING)
+  set(SIGN_UNINSTALLER COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign.sh ${PKG_STAGE}/Uninstaller.exe)
+endif()
+file(CONFIGURE OUTPUT ${PKG_BUILD}/code_signing.txt CONTENT "CODE_SIGNING=${CODE_SIGNING}\n")
 add_custom_command(OUTPUT ${PKG_STAGE}/Uninstaller.exe
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Uninstaller> ${PKG_STAGE}/Uninstaller.exe
-  DEPENDS Uninstaller
+  ${SIGN_UNINSTALLER}
+  DEPENDS Uninstaller ${PKG_BUILD}/code_signing.txt
   COMMENT "Package module Uninstaller.exe")
 list(APPEND PKG_OUTPUTS ${PKG_STAGE}/Uninstaller.exe)
 
