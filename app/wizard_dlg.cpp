@@ -102,17 +102,15 @@ WizardView CBrevikPrinterSetupDlg::View() const {
 }
 
 bool CBrevikPrinterSetupDlg::OnPaint(WPARAM, LPARAM, LRESULT& result) {
+  // What was invalidated is all that must be composed: a progress tick or a hover
+  // repaints a small part of the window.
+  fw::ScopedGdiObject area(CreateRectRgn(0, 0, 0, 0));
+  const bool known = area && GetUpdateRgn(m_hWnd, static_cast<HRGN>(area.get()), FALSE) != ERROR;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(m_hWnd, &ps);
   RECT client;
   GetClientRect(m_hWnd, &client);
-  {
-    draw::OffscreenBuffer buffer(dc, client.right, client.bottom);
-    if (buffer.dc() != nullptr) {
-      PaintWizard(buffer.dc(), client.right, client.bottom, View());
-      buffer.CopyTo(dc);
-    }
-  }
+  PaintWizardArea(dc, client.right, client.bottom, View(), known ? static_cast<HRGN>(area.get()) : nullptr);
   EndPaint(m_hWnd, &ps);
   result = 0;
   return true;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,6 +38,7 @@
 #include "payload/package.h"
 #include "tools/usbsim/usb_sim.h"
 #include "ui/draw.h"
+#include "ui/layout.h"
 #include "ui/pages.h"
 #include "resource.h"
 
@@ -283,13 +285,35 @@ class Canvas {
 
 // One WM_PAINT's work without BeginPaint: the window's view, the off-screen buffer,
 // the whole composition and the copy out.
-void Repaint(const Canvas& canvas, const CBrevikPrinterSetupDlg& dlg) {
-  const WizardView view = dlg.View();
-  draw::OffscreenBuffer buffer(canvas.dc(), kWizardWidth, kWizardHeight);
-  if (buffer.dc() == nullptr) return;
-  PaintWizard(buffer.dc(), kWizardWidth, kWizardHeight, view);
-  buffer.CopyTo(canvas.dc());
+// area: what was invalidated (null: the whole client).
+void Repaint(const Canvas& canvas, const CBrevikPrinterSetupDlg& dlg, HRGN area = nullptr) {
+  PaintWizardArea(canvas.dc(), kWizardWidth, kWizardHeight, dlg.View(), area);
   GdiFlush();
+}
+
+// A region of the rectangles the window invalidates together.
+class Area {
+ public:
+  explicit Area(std::initializer_list<RECT> rects) : region_(CreateRectRgn(0, 0, 0, 0)) {
+    for (const RECT& r : rects) {
+      HRGN part = CreateRectRgnIndirect(&r);
+      CombineRgn(region_, region_, part, RGN_OR);
+      DeleteObject(part);
+    }
+  }
+  ~Area() { DeleteObject(region_); }
+  HRGN get() const { return region_; }
+
+ private:
+  HRGN region_;
+};
+
+// What a progress tick invalidates, and what a mouse move does.
+Area ProgressTickArea() { return Area{layout::ProgressInvalidRect()}; }
+Area HoverArea() {
+  return Area{layout::FinishRect(), layout::MinimizeRect(kWizardWidth, kWizardHeight),
+              layout::CloseRect(kWizardWidth, kWizardHeight), layout::NextRect(kWizardWidth, kWizardHeight),
+              layout::RefreshRect(kWizardWidth, kWizardHeight)};
 }
 
 // Names of the model list's rows: the shipped table's models, then made-up ones.
@@ -313,15 +337,20 @@ struct PaintCase {
   double goal;
 };
 
+// Whole repaints (after a change of page); the progress page's goal is that of its
+// tick, measured apart.
 const PaintCase kPaintCases[] = {
     {"welcome", kPageWelcome, 1, 0, 0},
     {"models, 1 row", kPageModels, 1, 0, 0},
     {"models, 31 rows", kPageModels, 31, 0, 16},
-    {"progress 0", kPageProgress, 1, 0, 2.5},
-    {"progress 50", kPageProgress, 1, 50, 2.5},
-    {"progress 100", kPageProgress, 1, 100, 2.5},
+    {"progress 0", kPageProgress, 1, 0, 0},
+    {"progress 50", kPageProgress, 1, 50, 0},
+    {"progress 100", kPageProgress, 1, 100, 0},
     {"result", kPageResult, 1, 100, 0},
 };
+constexpr double kProgressTickGoalMs = 2.5;
+constexpr int kModelsCase = 2;
+constexpr int kProgressCases[] = {3, 4, 5};
 
 void Prepare(CBrevikPrinterSetupDlg& dlg, int mode, HMODULE langDll, const PaintCase& c) {
   dlg.m_nLanguageMode = mode;
@@ -352,7 +381,16 @@ void MeasurePaints(const Settings& s, HMODULE langDll) {
             Prepare(*dlg, mode, langDll, c);
           },
           [&] { Repaint(canvas, *dlg); }));
-      Add(PaintName(c, mode, c.page == kPageModels ? ", 0 queues" : ""), ms, c.goal);
+      Add(PaintName(c, mode, c.page == kPageModels ? ", 0 queues" : ", whole client"), ms, c.goal);
+    }
+    // The 50 ms timer's work: the progress area invalidated and repainted.
+    const Area tick = ProgressTickArea();
+    for (int index : kProgressCases) {
+      const PaintCase& c = kPaintCases[index];
+      CBrevikPrinterSetupDlg dlg;
+      Prepare(dlg, mode, langDll, c);
+      Add(PaintName(c, mode, ", tick"), Median(Time(s, nullptr, [&] { Repaint(canvas, dlg, tick.get()); })),
+          kProgressTickGoalMs);
     }
   }
 }
@@ -362,7 +400,8 @@ void MeasurePaints(const Settings& s, HMODULE langDll) {
 // which the window answers from its kept marks.
 void MeasureModelPageWithQueues(const Settings& s, HMODULE langDll, int queues) {
   Canvas canvas;
-  const PaintCase& c = kPaintCases[2];
+  const PaintCase& c = kPaintCases[kModelsCase];
+  const Area hover = HoverArea();
   char suffix[64];
   for (int mode : {0, 2}) {
     FillDetectedRows(c.rows);
@@ -378,7 +417,8 @@ void MeasureModelPageWithQueues(const Settings& s, HMODULE langDll, int queues) 
         c.goal);
     std::snprintf(suffix, sizeof(suffix), ", %d queues, hover", queues);
     Repaint(canvas, *dlg);
-    Add(PaintName(c, mode, suffix), Median(Time(s, nullptr, [&] { Repaint(canvas, *dlg); })), c.goal);
+    Add(PaintName(c, mode, suffix), Median(Time(s, nullptr, [&] { Repaint(canvas, *dlg, hover.get()); })),
+        c.goal);
   }
   // What the marks alone cost: the window's view with its queues listed afresh.
   std::unique_ptr<CBrevikPrinterSetupDlg> dlg;

@@ -273,11 +273,90 @@ void PaintButtons(HDC dc, int W, int H, const WizardView& w) {
 
 constexpr int kBackgroundBottom = 333;
 
+// The base colour with the background image over it: the same on every page, and
+// stretching the image is by far the dearest step of a paint. It is composed once per
+// client size and pixel format, as a paint would compose it, and copied into each paint.
+class BackgroundLayer {
+ public:
+  ~BackgroundLayer() { Drop(); }
+
+  void Paint(HDC dc, int W, int H) {
+    const int bits = BitsPerPixel(dc);
+    if (!dc_ || W != width_ || H != height_ || bits != bits_) Compose(dc, W, H, bits);
+    if (!dc_) {
+      // No layer to copy from: drawn as it is composed.
+      ComposeInto(dc, W, H);
+      return;
+    }
+    RECT box;
+    if (GetClipBox(dc, &box) == ERROR) box = layout::MakeRect(0, 0, W, H);
+    BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, dc_, box.left, box.top, SRCCOPY);
+  }
+
+ private:
+  static int BitsPerPixel(HDC dc) {
+    BITMAP bm{};
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    return bitmap != nullptr && GetObjectW(bitmap, sizeof(bm), &bm) == sizeof(bm) ? bm.bmBitsPixel : 0;
+  }
+
+  // True when the image was there to draw.
+  static bool ComposeInto(HDC dc, int W, int H) {
+    draw::FillSolid(dc, layout::MakeRect(0, 0, W, H), draw::kWindowBase);
+    return draw::DrawPngResource(dc, IDB_BACKGROUND, 0, 0, W, kBackgroundBottom);
+  }
+
+  void Compose(HDC like, int W, int H, int bits) {
+    Drop();
+    bitmap_ = CreateCompatibleBitmap(like, W, H);
+    dc_ = bitmap_ ? CreateCompatibleDC(like) : nullptr;
+    if (dc_) previous_ = SelectObject(dc_, bitmap_);
+    // Kept only when complete: an image that could not be had is tried again next time.
+    if (!dc_ || !ComposeInto(dc_, W, H)) {
+      Drop();
+      return;
+    }
+    width_ = W;
+    height_ = H;
+    bits_ = bits;
+  }
+
+  void Drop() {
+    if (dc_) {
+      SelectObject(dc_, previous_);
+      DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    dc_ = nullptr;
+    bitmap_ = nullptr;
+    previous_ = nullptr;
+  }
+
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  int width_ = 0, height_ = 0, bits_ = 0;
+};
+
+// Painting happens on the window's thread only.
+BackgroundLayer g_background;
+
 }  // namespace
 
+void PaintWizardArea(HDC target, int W, int H, const WizardView& view, HRGN area) {
+  draw::OffscreenBuffer buffer(target, W, H);
+  if (buffer.dc() == nullptr) return;
+  if (area != nullptr) SelectClipRgn(buffer.dc(), area);
+  PaintWizard(buffer.dc(), W, H, view);
+  // Only the area reaches the target.
+  const int saved = SaveDC(target);
+  if (area != nullptr) ExtSelectClipRgn(target, area, RGN_AND);
+  buffer.CopyTo(target);
+  RestoreDC(target, saved);
+}
+
 void PaintWizard(HDC dc, int W, int H, const WizardView& w) {
-  draw::FillSolid(dc, layout::MakeRect(0, 0, W, H), draw::kWindowBase);
-  draw::DrawPngResource(dc, IDB_BACKGROUND, 0, 0, W, kBackgroundBottom);
+  g_background.Paint(dc, W, H);
   PaintTitleBar(dc, W, H, w);
 
   // The page layer's texts share one Graphics, family, fonts and format.
