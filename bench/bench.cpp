@@ -70,6 +70,8 @@ struct Settings {
   std::string driverPackage;  // a generated package of driver-like files; none: not measured
   std::string json = "bench.json";
   std::string work;           // scratch folder; the user's temporary folder by default
+  std::string only;           // one part: startup, paint, extraction, installation, queues
+  bool Runs(const char* part) const { return only.empty() || only == part; }
 };
 
 // One line of the table. A goal of 0 means the measure has none and is shown for
@@ -502,6 +504,7 @@ void MeasureQueueCalls(const Settings& s, int queues) {
                       &count);
       })),
       0);
+  if (queues == 0) return;
   Add("call: one queue opened with full access and closed", Median(Time(s, nullptr, [&] {
         wchar_t queue[] = L"TL420";
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -669,6 +672,8 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
       s.json = argv[++i];
     else if (a == "--work" && hasValue)
       s.work = argv[++i];
+    else if (a == "--only" && hasValue)
+      s.only = argv[++i];
     else
       return false;
   }
@@ -680,7 +685,8 @@ bool ParseArgs(int argc, char** argv, Settings& s) {
 int main(int argc, char** argv) {
   Settings s;
   if (!ParseArgs(argc, argv, s)) {
-    std::fprintf(stderr, "usage: bench [--reps N] [--warmup N] [--driver-package FILE] [--json FILE] [--work DIR]\n");
+    std::fprintf(stderr, "usage: bench [--reps N] [--warmup N] [--driver-package FILE] [--json FILE] [--work DIR]\n"
+                 "             [--only startup|paint|extraction|installation|queues]\n");
     return 2;
   }
   if (s.work.empty()) s.work = TempFolder() + "bench";
@@ -692,40 +698,47 @@ int main(int argc, char** argv) {
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartup(&token, &gdiplusInput, nullptr);
 
-  MeasureStartup(s);
+  if (s.Runs("startup")) MeasureStartup(s);
   // What the wizard has once started: the model table and the language module.
   StartupState startup;
   PrepareStartup(startup, 0x0409);
   const HMODULE langDll = LoadModelTableAndLanguageModule();
 
-  MeasureFirstPaint(langDll);
-  MeasurePrimitives(s);
+  if (s.Runs("paint")) {
+    MeasureFirstPaint(langDll);
+    MeasurePrimitives(s);
+  }
 
-  std::vector<unsigned char> shipped(startup.pPackage, startup.pPackage + startup.nPackageSize);
-  MeasureExtraction(s, "shipped package", shipped);
-  if (!s.driverPackage.empty()) {
-    std::vector<unsigned char> driver;
-    if (ReadFileBytes(s.driverPackage, driver))
-      MeasureExtraction(s, "driver package", driver);
-    else
-      std::fprintf(stderr, "bench: cannot read %s\n", s.driverPackage.c_str());
+  if (s.Runs("extraction")) {
+    std::vector<unsigned char> shipped(startup.pPackage, startup.pPackage + startup.nPackageSize);
+    MeasureExtraction(s, "shipped package", shipped);
+    if (!s.driverPackage.empty()) {
+      std::vector<unsigned char> driver;
+      if (ReadFileBytes(s.driverPackage, driver))
+        MeasureExtraction(s, "driver package", driver);
+      else
+        std::fprintf(stderr, "bench: cannot read %s\n", s.driverPackage.c_str());
+    }
   }
 
   RemoveQueues();
-  MeasurePaints(s, langDll);
+  if (s.Runs("paint")) MeasurePaints(s, langDll);
+  if (s.Runs("queues")) MeasureQueueCalls(s, 0);
 
   if (!usbsim::Plug(usbsim::DefaultPrinter())) std::fprintf(stderr, "bench: the simulated printer is not plugged\n");
-  bool ok = MeasureInstallation(s);
+  bool ok = true;
+  if (s.Runs("installation") || s.Runs("paint") || s.Runs("queues")) ok = MeasureInstallation(s);
 
-  // The installation left its queue; the rest are other printers of the office.
-  const int queues = AddQueues(100);
-  if (queues < 100) {
-    std::fprintf(stderr, "bench: only %d queues could be registered\n", queues);
-    ok = false;
+  if (s.Runs("paint") || s.Runs("queues")) {
+    // The installation left its queue; the rest are other printers of the office.
+    const int queues = AddQueues(100);
+    if (queues < 100) {
+      std::fprintf(stderr, "bench: only %d queues could be registered\n", queues);
+      ok = false;
+    }
+    if (s.Runs("paint")) MeasureModelPageWithQueues(s, langDll, queues);
+    if (s.Runs("queues")) MeasureQueueCalls(s, queues);
   }
-  // Installed marks are looked up again: the model table was read again by the runs.
-  MeasureModelPageWithQueues(s, langDll, queues);
-  MeasureQueueCalls(s, queues);
 
   Report(s);
   return ok ? 0 : 1;

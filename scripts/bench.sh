@@ -1,11 +1,12 @@
 #!/bin/bash
 # Runs the benchmark under wine64 in a throwaway copy of the template prefix, on a
 # private Xvfb display, inside a process scope that stops whatever it leaves running.
-#   scripts/bench.sh [--reps N] [--warmup N] [--size MB] [--smoke] [--build DIR] [--out DIR]
+#   scripts/bench.sh [--reps N] [--warmup N] [--size MB] [--smoke] [--only PART] [--build DIR] [--out DIR]
 # --build is the 64-bit build (default build/x86_64), --out where the table (bench.txt),
 # the JSON (bench.json) and the generated driver package go (default BUILD/bench).
 # --size is the generated package's size (default 40); --smoke is one repetition, no
-# warm-up, on a 2 MB package.
+# warm-up, on a 2 MB package; --only runs one part (startup, paint, extraction,
+# installation, queues).
 set -u
 src=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${BENCH_SCOPED:-}" ]; then
@@ -13,7 +14,7 @@ if [ -z "${BENCH_SCOPED:-}" ]; then
   exec python3 "$src/scripts/scope.py" run --name bench --timeout 3000 -- "$0" "$@"
 fi
 
-reps=9 warmup=2 size=40 build=$src/build/x86_64 out=
+reps=9 warmup=2 size=40 build=$src/build/x86_64 out= only=()
 while [ $# -gt 0 ]; do
   case $1 in
     --reps) reps=$2; shift ;;
@@ -22,7 +23,8 @@ while [ $# -gt 0 ]; do
     --smoke) reps=1 warmup=0 size=2 ;;
     --build) build=$2; shift ;;
     --out) out=$2; shift ;;
-    *) echo "usage: $0 [--reps N] [--warmup N] [--size MB] [--smoke] [--build DIR] [--out DIR]" >&2; exit 2 ;;
+    --only) only=(--only "$2"); shift ;;
+    *) echo "usage: $0 [--reps N] [--warmup N] [--size MB] [--smoke] [--only PART] [--build DIR] [--out DIR]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -68,7 +70,7 @@ export DISPLAY=$display
 
 winpath() { echo "Z:${1//\//\\}"; }
 # In the background, so that a signal is handled at once rather than when Wine ends.
-LC_ALL=en_US.UTF-8 wine "$bench" --reps "$reps" --warmup "$warmup" --driver-package "$(winpath "$package")" \
+LC_ALL=en_US.UTF-8 wine "$bench" "${only[@]}" --reps "$reps" --warmup "$warmup" --driver-package "$(winpath "$package")" \
   --json "$(winpath "$out/bench.json")" > "$out/bench.txt" 2>&1 &
 wait $!
 rc=$?
