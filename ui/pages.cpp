@@ -3,6 +3,7 @@
 #include "ui/pages.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "resource.h"
@@ -341,17 +342,36 @@ class BackgroundLayer {
 // Painting happens on the window's thread only.
 BackgroundLayer g_background;
 
+// The off-screen buffer, kept from one paint to the next for the same size and target
+// format: making a buffer of the whole client cost a progress tick a fifth of its time.
+struct KeptBuffer {
+  std::unique_ptr<draw::OffscreenBuffer> buffer;
+  int width = 0, height = 0, bits = 0;
+
+  HDC For(HDC target, int W, int H) {
+    const int targetBits = GetDeviceCaps(target, BITSPIXEL) * GetDeviceCaps(target, PLANES);
+    if (!buffer || !buffer->dc() || W != width || H != height || targetBits != bits) {
+      buffer.reset(new draw::OffscreenBuffer(target, W, H));
+      width = W;
+      height = H;
+      bits = targetBits;
+    }
+    return buffer->dc();
+  }
+};
+KeptBuffer g_buffer;
+
 }  // namespace
 
 void PaintWizardArea(HDC target, int W, int H, const WizardView& view, HRGN area) {
-  draw::OffscreenBuffer buffer(target, W, H);
-  if (buffer.dc() == nullptr) return;
-  if (area != nullptr) SelectClipRgn(buffer.dc(), area);
-  PaintWizard(buffer.dc(), W, H, view);
+  const HDC dc = g_buffer.For(target, W, H);
+  if (dc == nullptr) return;
+  SelectClipRgn(dc, area);  // null: the whole client
+  PaintWizard(dc, W, H, view);
   // Only the area reaches the target.
   const int saved = SaveDC(target);
   if (area != nullptr) ExtSelectClipRgn(target, area, RGN_AND);
-  buffer.CopyTo(target);
+  g_buffer.buffer->CopyTo(target);
   RestoreDC(target, saved);
 }
 
