@@ -12,6 +12,37 @@
 CBrevikPrinterSetupApp theApp;
 ULONG_PTR GdiplusToken = 0;
 
+namespace {
+
+// Loading GDI+ took longer than all else start-up does before the window, so a helper
+// thread loads and starts it meanwhile; the first paint waits for it.
+fw::ScopedHandle g_startingLibraries;
+bool g_commonControlsStarted = false;
+
+UINT StartLibraries(void*) {
+  // Without GDI+ the pages show images-free, text-free fills; the wizard still works.
+  Gdiplus::GdiplusStartupInput gdiplusInput;
+  Gdiplus::GdiplusStartup(&GdiplusToken, &gdiplusInput, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+void WaitForStartedLibraries() {
+  if (!g_startingLibraries) return;
+  WaitForSingleObject(g_startingLibraries.get(), INFINITE);
+  g_startingLibraries.reset();
+}
+
+void StartCommonControls() {
+  if (g_commonControlsStarted) return;
+  g_commonControlsStarted = true;
+  INITCOMMONCONTROLSEX icc{};
+  icc.dwSize = sizeof(icc);
+  icc.dwICC = ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&icc);
+}
+
 BOOL CBrevikPrinterSetupApp::InitInstance() {
   const SetupOptions options = ParseSetupOptions(fw::ProgramArguments());
   if (ShowsUsage(options)) {
@@ -23,14 +54,8 @@ BOOL CBrevikPrinterSetupApp::InitInstance() {
     return FALSE;
   }
 
-  INITCOMMONCONTROLSEX icc{};
-  icc.dwSize = sizeof(icc);
-  icc.dwICC = ICC_WIN95_CLASSES;
-  InitCommonControlsEx(&icc);
-
-  // Without GDI+ the pages show images-free, text-free fills; the wizard still works.
-  Gdiplus::GdiplusStartupInput gdiplusInput;
-  Gdiplus::GdiplusStartup(&GdiplusToken, &gdiplusInput, nullptr);
+  g_startingLibraries = fw::BeginWorker(&StartLibraries, nullptr);
+  if (!g_startingLibraries) StartLibraries(nullptr);
 
   CBrevikPrinterSetupDlg dlg;
   PrepareRun(dlg, GetUserDefaultUILanguage());

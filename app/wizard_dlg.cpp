@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
 #include "app/startup.h"
 #include "detect/usb_detect.h"
 #include "payload/model_table.h"
@@ -102,6 +103,7 @@ WizardView CBrevikPrinterSetupDlg::View() const {
 }
 
 bool CBrevikPrinterSetupDlg::OnPaint(WPARAM, LPARAM, LRESULT& result) {
+  WaitForStartedLibraries();
   // What was invalidated is all that must be composed: a progress tick or a hover
   // repaints a small part of the window.
   fw::ScopedGdiObject area(CreateRectRgn(0, 0, 0, 0));

@@ -40,6 +40,7 @@ file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/ui/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 
+include(${CMAKE_SOURCE_DIR}/cmake/delay_load.cmake)
 add_library(setup_core STATIC ${CORE_SOURCES})
 target_include_directories(setup_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res ${GEN_DIR})
 target_compile_definitions(setup_core PUBLIC UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
@@ -47,7 +48,8 @@ target_compile_options(setup_core PRIVATE -Wall -Wextra -Wno-unused-parameter -W
 # zlib and the runtimes are linked statically so the program starts on a bare Windows.
 target_link_libraries(setup_core PUBLIC
   /usr/${MINGW_TRIPLE}/lib/libz.a
-  winspool setupapi shell32 ole32 oleaut32 uuid comctl32 gdi32 msimg32 gdiplus advapi32 user32 kernel32)
+  ${WINSPOOL_LIBRARIES} ${SETUPAPI_LIBRARIES} ${SHELL32_LIBRARIES} ${OLE32_LIBRARIES} oleaut32 uuid
+  ${COMCTL32_LIBRARIES} gdi32 ${MSIMG32_LIBRARIES} ${GDIPLUS_LIBRARIES} advapi32 user32 kernel32)
 set(STATIC_LINK -static -static-libgcc -static-libstdc++)
 
 add_executable(LabelPrinterSetup WIN32 app/main.cpp $<TARGET_OBJECTS:resources>)
