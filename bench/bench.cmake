@@ -9,6 +9,10 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   add_executable(bare_window WIN32 bench/bare_window.cpp)
   target_compile_definitions(bare_window PRIVATE UNICODE _UNICODE)
   target_link_options(bare_window PRIVATE ${STATIC_LINK} -municode)
+  add_executable(gdiplus_window WIN32 bench/bare_window.cpp)
+  target_compile_definitions(gdiplus_window PRIVATE UNICODE _UNICODE WITH_GDIPLUS)
+  target_link_libraries(gdiplus_window PRIVATE gdiplus ole32)
+  target_link_options(gdiplus_window PRIVATE ${STATIC_LINK} -municode)
 
   if(BUILD_TESTING_WINDOWS)
     # One repetition of every measure on a small generated package: the figures are

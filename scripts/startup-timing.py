@@ -2,7 +2,9 @@
 """Times the installer's start-up against a bare window program of the same window size:
 both started the same way (`wine PROGRAM` in one warm prefix, on a private Xvfb display),
 alternating, each run timed from the start of the process until X reports its 520 x 390
-window mapped. Prints both medians and their ratio, and writes the same as JSON.
+window mapped, and until the window's centre shows the program's first paint (the
+installer's blue background, the bare window's white). Prints the medians and their
+ratios, and writes the same as JSON.
 
   scripts/startup-timing.py [--runs N] [--build DIR] [--out DIR] [--also LABEL=EXE]...
 
@@ -31,6 +33,15 @@ SIZE = (520, 390)
 GOAL = 1.2
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+Z_PIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
+CENTRE = (260, 195)
+# What the centre of each window shows once painted.
+PAINTED = {
+    "bare window": lambda r, g, b: (r, g, b) == (255, 255, 255),
+    "installer": lambda r, g, b: b >= 200 and r <= 120,  # the background image's blue
+}
+PAINTED["GDI+ window"] = PAINTED["installer"]
 
 
 class MapWatcher:
@@ -54,8 +65,16 @@ class MapWatcher:
             raise RuntimeError(f"cannot open display {display}")
         self.x.XSelectInput(self.dpy, self.x.XDefaultRootWindow(self.dpy), SUBSTRUCTURE_NOTIFY_MASK)
         self.x.XFlush(self.dpy)
+        self.x.XGetImage.restype = ctypes.c_void_p
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        # A window that goes while it is looked at is no reason to end this script.
+        self.ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        self.x.XSetErrorHandler(self.ignore_errors)
+        self.poll_dpy = self.x.XOpenDisplay(display.encode())
         self.lock = threading.Lock()
-        self.mapped = []  # monotonic times
+        self.mapped = []  # (monotonic time, window)
         self.stopping = threading.Event()
         self.thread = threading.Thread(target=self.listen, daemon=True)
         self.thread.start()
@@ -76,31 +95,51 @@ class MapWatcher:
                     continue
                 if (ctypes.c_int.from_buffer(attrs, 8).value, ctypes.c_int.from_buffer(attrs, 12).value) == SIZE:
                     with self.lock:
-                        self.mapped.append(now)
+                        self.mapped.append((now, window))
         self.x.XCloseDisplay(self.dpy)
+
+    def centre(self, window):
+        """The window's centre pixel as (r, g, b); None when it cannot be read."""
+        image = self.x.XGetImage(self.poll_dpy, window, CENTRE[0], CENTRE[1], 1, 1, ALL_PLANES, Z_PIXMAP)
+        if not image:
+            return None
+        data = ctypes.c_void_p.from_address(image + 16).value  # XImage.data
+        pixel = ctypes.c_uint32.from_address(data).value if data else 0
+        self.x.XFree(data)
+        self.x.XFree(image)
+        return (pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255
 
     def close(self):
         """Leaves the display before it goes: Xlib ends the process when its server vanishes."""
         self.stopping.set()
         self.thread.join()
+        self.x.XCloseDisplay(self.poll_dpy)
 
     def first_after(self, start):
         with self.lock:
-            return next((t for t in self.mapped if t >= start), None)
+            return next(((t, w) for t, w in self.mapped if t >= start), None)
 
 
-def time_start(exe, env, watcher, timeout=60):
-    """Seconds from starting exe until its window is mapped; the program is ended afterwards."""
+def time_start(exe, painted, env, watcher, timeout=60):
+    """Seconds from starting exe until its window is mapped and until it shows its first
+    paint; the program is ended afterwards."""
     start = time.monotonic()
     program = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        while (mapped := watcher.first_after(start)) is None:
-            if program.poll() is not None:
-                raise RuntimeError(f"{exe} ended without a window (exit {program.returncode})")
-            if time.monotonic() - start > timeout:
-                raise RuntimeError(f"no window of {exe} after {timeout} s")
-            time.sleep(0.002)
-        return mapped - start
+        def wait(what, done):
+            while (found := done()) is None:
+                if program.poll() is not None:
+                    raise RuntimeError(f"{exe} ended before {what} (exit {program.returncode})")
+                if time.monotonic() - start > timeout:
+                    raise RuntimeError(f"no {what} of {exe} after {timeout} s")
+                time.sleep(0.001)
+            return found
+        mapped, window = wait("window", lambda: watcher.first_after(start))
+
+        def shown():
+            pixel = watcher.centre(window)
+            return time.monotonic() if pixel and painted(*pixel) else None
+        return mapped - start, wait("paint", shown) - start
     finally:
         program.kill()
         program.wait()
@@ -122,12 +161,15 @@ def main():
     build = Path(args.build).resolve()
     out = Path(args.out or build / "bench").resolve()
     out.mkdir(parents=True, exist_ok=True)
-    programs = {"installer": str(build / "LabelPrinterSetup.exe"), "bare window": str(build / "bare_window.exe")}
-    for also in args.also:
+    programs = {"installer": str(build / "LabelPrinterSetup.exe"), "bare window": str(build / "bare_window.exe"),
+                "GDI+ window": str(build / "gdiplus_window.exe")}
+    painted = dict(PAINTED)
+    for also in args.also:  # further builds of the installer
         label, _, exe = also.partition("=")
         if not exe:
             sys.exit(f"startup-timing: --also wants LABEL=EXE, not {also}")
         programs[label] = str(Path(exe).resolve())
+        painted[label] = PAINTED["installer"]
     for exe in programs.values():
         if not Path(exe).is_file():
             sys.exit(f"startup-timing: {exe} is not built")
@@ -150,14 +192,14 @@ def main():
         # its input, as on a machine where Wine already runs.
         keeper = subprocess.Popen(["wine", "cmd"], env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
-        for exe in programs.values():  # warm-up, not counted
-            time_start(exe, env, watcher)
+        for name, exe in programs.items():  # warm-up, not counted
+            time_start(exe, painted[name], env, watcher)
         times = {name: [] for name in programs}
         for i in range(args.runs):
             order = list(programs.items())
             order = order[i % len(order):] + order[:i % len(order)]
             for name, exe in order:
-                times[name].append(time_start(exe, env, watcher))
+                times[name].append(time_start(exe, painted[name], env, watcher))
     finally:
         if keeper:
             keeper.stdin.close()
@@ -173,25 +215,26 @@ def main():
             subprocess.run([str(SCRIPTS / "start-xvfb.sh"), "--stop", display])
         shutil.rmtree(prefix, ignore_errors=True)
 
-    medians = {name: statistics.median(t) for name, t in times.items()}
-    bare = medians["bare window"]
-    lines = [f"start-up until the window is mapped, {args.runs} alternating runs each, prefix kept warm"]
-    for name, t in times.items():
-        ratio = "" if name == "bare window" else f"  ratio {medians[name] / bare:.3f}"
-        lines.append(f"  {name:12s} median {medians[name] * 1000:7.1f} ms{ratio}   runs: "
-                     + " ".join(f"{v * 1000:.0f}" for v in t))
-    ratio = medians["installer"] / bare
-    lines.append(f"  installer / bare window {ratio:.3f}, goal at most {GOAL} ({ratio / GOAL:.2f} of the goal)")
+    lines = [f"start-up, {args.runs} alternating runs each, prefix kept warm"]
+    result = {"runs": args.runs, "goal": GOAL, "programs": {name: {"exe": exe} for name, exe in programs.items()}}
+    for index, event in enumerate(("mapped", "painted")):
+        medians = {name: statistics.median(t[index] for t in runs) for name, runs in times.items()}
+        bare = medians["bare window"]
+        lines.append(f"until the window is {event}:")
+        for name, runs in times.items():
+            ratio = "" if name == "bare window" else f"  ratio {medians[name] / bare:.3f}"
+            lines.append(f"  {name:12s} median {medians[name] * 1000:7.1f} ms{ratio}   runs: "
+                         + " ".join(f"{t[index] * 1000:.0f}" for t in runs))
+            result["programs"][name][event] = {"median_ms": medians[name] * 1000,
+                                               "ratio_to_bare_window": medians[name] / bare,
+                                               "runs_ms": [t[index] * 1000 for t in runs]}
+        ratio = medians["installer"] / bare
+        lines.append(f"  installer / bare window {ratio:.3f}, goal at most {GOAL} ({ratio / GOAL:.2f} of the goal)")
+        result[event] = {"ratio": ratio, "ratio_to_goal": ratio / GOAL}
     text = "\n".join(lines)
     print(text)
     (out / "startup.txt").write_text(text + "\n")
-    (out / "startup.json").write_text(json.dumps({
-        "runs": args.runs, "goal": GOAL,
-        "programs": {name: {"exe": programs[name], "median_ms": medians[name] * 1000,
-                            "ratio_to_bare_window": medians[name] / bare,
-                            "runs_ms": [v * 1000 for v in t]} for name, t in times.items()},
-        "ratio": ratio, "ratio_to_goal": ratio / GOAL,
-    }, indent=2) + "\n")
+    (out / "startup.json").write_text(json.dumps(result, indent=2) + "\n")
 
 
 if __name__ == "__main__":
