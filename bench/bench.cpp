@@ -202,7 +202,10 @@ class Floor {
 };
 
 // The worker's extraction of package against the floor, alternating which runs first.
-void MeasureExtraction(const Settings& s, const std::string& label, const std::vector<unsigned char>& package) {
+// A small package takes a few milliseconds: it is run `more` times as often, so that
+// the machine's noise does not decide its ratio.
+void MeasureExtraction(const Settings& s, const std::string& label, const std::vector<unsigned char>& package,
+                       int more = 1) {
   Floor floor(package);
   const std::string workerDir = EmptyFolder(s.work + "\\extract-worker");
   const std::string floorDir = EmptyFolder(s.work + "\\extract-floor");
@@ -212,7 +215,7 @@ void MeasureExtraction(const Settings& s, const std::string& label, const std::v
   request.nPackageSize = package.size();
 
   std::vector<double> worker, floorTimes;
-  for (int i = 0; i < s.warmup + s.reps; ++i) {
+  for (int i = 0; i < s.warmup + s.reps * more; ++i) {
     const auto runWorker = [&] {
       EmptyFolder(workerDir);
       const double t0 = NowMs();
@@ -711,7 +714,7 @@ int main(int argc, char** argv) {
 
   if (s.Runs("extraction")) {
     std::vector<unsigned char> shipped(startup.pPackage, startup.pPackage + startup.nPackageSize);
-    MeasureExtraction(s, "shipped package", shipped);
+    MeasureExtraction(s, "shipped package", shipped, 5);
     if (!s.driverPackage.empty()) {
       std::vector<unsigned char> driver;
       if (ReadFileBytes(s.driverPackage, driver))
