@@ -8,14 +8,18 @@
 #include "app/startup.h"
 #include "app/wizard_dlg.h"
 #include "fw/console.h"
+#include "ui/catalogue.h"
+#include "ui/pages.h"
 
 CBrevikPrinterSetupApp theApp;
 ULONG_PTR GdiplusToken = 0;
 
 namespace {
 
-// Loading GDI+ took longer than all else start-up does before the window, so a helper
-// thread loads and starts it meanwhile; the first paint waits for it.
+// Loading GDI+ took longer than all else start-up does before the window, and the
+// first paint (decoding the images, making the fonts, stretching the background) took
+// several times as long as any later one. A helper thread does both meanwhile; the
+// first paint waits for it.
 fw::ScopedHandle g_startingLibraries;
 bool g_commonControlsStarted = false;
 
@@ -23,6 +27,7 @@ UINT StartLibraries(void*) {
   // Without GDI+ the pages show images-free, text-free fills; the wizard still works.
   Gdiplus::GdiplusStartupInput gdiplusInput;
   Gdiplus::GdiplusStartup(&GdiplusToken, &gdiplusInput, nullptr);
+  PrepareWizardPainting(kWizardWidth, kWizardHeight, LanguageModeFor(GetUserDefaultUILanguage()));
   return 0;
 }
 

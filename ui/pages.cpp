@@ -399,3 +399,17 @@ void PaintWizard(HDC dc, int W, int H, const WizardView& w) {
   }
   PaintButtons(dc, W, H, w);
 }
+
+void PrepareWizardPainting(int W, int H, int languageMode) {
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return;
+  {
+    draw::OffscreenBuffer target(screen, W, H);
+    if (target.dc() != nullptr) {
+      WizardView view;
+      view.nLanguageMode = languageMode;
+      PaintWizardArea(target.dc(), W, H, view, nullptr);
+    }
+  }
+  ReleaseDC(nullptr, screen);
+}

@@ -14,3 +14,8 @@ void PaintWizard(HDC dc, int width, int height, const WizardView& view);
 // copied to target. Inside area the pixels equal those of a whole PaintWizard; what
 // cannot show there is not drawn.
 void PaintWizardArea(HDC target, int width, int height, const WizardView& view, HRGN area);
+
+// Paints the first page once into memory, for a client of width x height in the
+// screen's format: the skin images it shows are decoded, the fonts made and the
+// background composed before the window's first paint needs them.
+void PrepareWizardPainting(int width, int height, int languageMode);
