@@ -171,13 +171,17 @@ class Floor {
     buffer_.resize(largest + 1);
   }
 
-  void Extract(const std::string& folder) {
+  // fresh: into memory obtained for this run, as the worker's extraction obtains its
+  // own; else into the buffer made (and touched) beforehand, which costs nothing here.
+  void Extract(const std::string& folder, bool fresh = false) {
+    std::unique_ptr<unsigned char[]> own(fresh ? new unsigned char[buffer_.size()] : nullptr);
+    unsigned char* const out = fresh ? own.get() : buffer_.data();
     WalkPackage(package_.data(), package_.size(), [&](const PackageEntry& e) {
       z_stream zs{};
       if (inflateInit(&zs) != Z_OK) return;
       zs.next_in = const_cast<Bytef*>(e.pStream);
       zs.avail_in = static_cast<uInt>(e.nCompressedSize);
-      zs.next_out = buffer_.data();
+      zs.next_out = out;
       zs.avail_out = static_cast<uInt>(buffer_.size());
       inflate(&zs, Z_FINISH);
       const DWORD size = static_cast<DWORD>(buffer_.size() - zs.avail_out);
@@ -186,7 +190,7 @@ class Floor {
       HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file == INVALID_HANDLE_VALUE) return;
       DWORD written = 0;
-      WriteFile(file, buffer_.data(), size, &written, nullptr);
+      WriteFile(file, out, size, &written, nullptr);
       CloseHandle(file);
     });
   }
@@ -214,7 +218,7 @@ void MeasureExtraction(const Settings& s, const std::string& label, const std::v
   request.pPackage = package.data();
   request.nPackageSize = package.size();
 
-  std::vector<double> worker, floorTimes;
+  std::vector<double> worker, floorTimes, freshFloor;
   for (int i = 0; i < s.warmup + s.reps * more; ++i) {
     const auto runWorker = [&] {
       EmptyFolder(workerDir);
@@ -229,6 +233,11 @@ void MeasureExtraction(const Settings& s, const std::string& label, const std::v
       floor.Extract(floorDir);
       const double t = NowMs() - t0;
       if (i >= s.warmup) floorTimes.push_back(t);
+      EmptyFolder(floorDir);
+      const double t1 = NowMs();
+      floor.Extract(floorDir, true);
+      const double tf = NowMs() - t1;
+      if (i >= s.warmup) freshFloor.push_back(tf);
     };
     if (i % 2) {
       runFloor();
@@ -238,9 +247,11 @@ void MeasureExtraction(const Settings& s, const std::string& label, const std::v
       runFloor();
     }
   }
-  char note[160];
-  std::snprintf(note, sizeof(note), "%d entries, %.1f MB packed, %.1f MB inflated", floor.entries(),
-                package.size() / 1048576.0, floor.inflatedBytes() / 1048576.0);
+  char note[256];
+  std::snprintf(note, sizeof(note),
+                "%d entries, %.1f MB packed, %.1f MB inflated; floor into fresh memory %.3f ms, worker / that x%.3f",
+                floor.entries(), package.size() / 1048576.0, floor.inflatedBytes() / 1048576.0, Median(freshFloor),
+                Median(worker) / std::max(Median(freshFloor), 1e-9));
   AddRatio("extraction: " + label + " (worker / floor)", Median(worker), Median(floorTimes), 1.1, note);
 }
 

@@ -109,7 +109,9 @@ class Inflater {
     do {
       zs_.next_out = window;
       zs_.avail_out = static_cast<uInt>(windowSize);
-      ret = inflate(&zs_, Z_NO_FLUSH);
+      // All input is at hand: zlib keeps no history of its own for a stream that ends
+      // within the window, and a full window only answers Z_BUF_ERROR.
+      ret = inflate(&zs_, Z_FINISH);
       if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR) return kInflateNeedsWindows;
       const int written = sink(window, windowSize - zs_.avail_out);
       if (written != kInflateOk) return written;
@@ -136,6 +138,8 @@ int InflateToFile(const char* outputPath, const unsigned char* stream, int32_t c
   if (init != Z_OK) return init;
   ScopedFile file(std::fopen(outputPath, "wb"));
   if (file.f == nullptr) return kInflateFileError;
+  // Each window goes to the file in one write; a stream buffer would split off its tail.
+  std::setvbuf(file.f, nullptr, _IONBF, 0);
   const auto write = [&](const unsigned char* bytes, size_t n) {
     if (std::fwrite(bytes, 1, n, file.f) != n || std::ferror(file.f)) return kInflateFileError;
     return kInflateOk;
@@ -156,6 +160,7 @@ int InflateToFile(const char* outputPath, const unsigned char* stream, int32_t c
   if (reinit != Z_OK) return reinit;
   file.f = std::freopen(outputPath, "wb", file.f);
   if (file.f == nullptr) return kInflateFileError;
+  std::setvbuf(file.f, nullptr, _IONBF, 0);
   return again.Run(stream, compressedSize, write);
 }
 
