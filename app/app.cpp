@@ -66,6 +66,9 @@ BOOL CBrevikPrinterSetupApp::InitInstance() {
   PrepareRun(dlg, GetUserDefaultUILanguage());
   fw::WideToAnsiBuffer(dlg.m_szPreselectModel, sizeof(dlg.m_szPreselectModel), options.model.c_str());
   dlg.DoModal();
+  // A window closed before its first paint: the helper must be done before the
+  // process's static objects go, its painting's among them.
+  WaitForStartedLibraries();
   return FALSE;
 }
 
