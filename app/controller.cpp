@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/app.h"
 #include "app/installation.h"
 #include "app/wizard_dlg.h"
 #include "detect/port_dlg.h"
@@ -195,6 +196,7 @@ void CBrevikPrinterSetupDlg::Detect() {
 }
 
 bool CBrevikPrinterSetupDlg::AskForPort(char (&portName)[256]) {
+  StartCommonControls();  // its list is a common control
   CSelectPortDlg dlg(m_nLanguageMode, m_hLangDll);
   m_pPortDialog = &dlg;
   const bool chosen = !m_bClosing && RunPortDialog(dlg, m_hWnd, portName);

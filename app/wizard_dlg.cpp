@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
 #include "app/startup.h"
 #include "detect/usb_detect.h"
 #include "payload/model_table.h"
@@ -102,17 +103,16 @@ WizardView CBrevikPrinterSetupDlg::View() const {
 }
 
 bool CBrevikPrinterSetupDlg::OnPaint(WPARAM, LPARAM, LRESULT& result) {
+  WaitForStartedLibraries();
+  // What was invalidated is all that must be composed: a progress tick or a hover
+  // repaints a small part of the window.
+  fw::ScopedGdiObject area(CreateRectRgn(0, 0, 0, 0));
+  const bool known = area && GetUpdateRgn(m_hWnd, static_cast<HRGN>(area.get()), FALSE) != ERROR;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(m_hWnd, &ps);
   RECT client;
   GetClientRect(m_hWnd, &client);
-  {
-    draw::OffscreenBuffer buffer(dc, client.right, client.bottom);
-    if (buffer.dc() != nullptr) {
-      PaintWizard(buffer.dc(), client.right, client.bottom, View());
-      buffer.CopyTo(dc);
-    }
-  }
+  PaintWizardArea(dc, client.right, client.bottom, View(), known ? static_cast<HRGN>(area.get()) : nullptr);
   EndPaint(m_hWnd, &ps);
   result = 0;
   return true;

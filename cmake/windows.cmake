@@ -42,6 +42,7 @@ file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/ui/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp ${SHIPPED_PROGRAM_SOURCES})
 
+include(${CMAKE_SOURCE_DIR}/cmake/delay_load.cmake)
 add_library(setup_core STATIC ${CORE_SOURCES})
 target_include_directories(setup_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/res ${GEN_DIR})
 target_compile_definitions(setup_core PUBLIC UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
@@ -49,7 +50,8 @@ target_compile_options(setup_core PRIVATE -Wall -Wextra -Wno-unused-parameter -W
 # zlib and the runtimes are linked statically so the program starts on a bare Windows.
 target_link_libraries(setup_core PUBLIC
   /usr/${MINGW_TRIPLE}/lib/libz.a
-  winspool setupapi shell32 ole32 oleaut32 uuid comctl32 gdi32 msimg32 gdiplus advapi32 user32 kernel32)
+  ${WINSPOOL_LIBRARIES} ${SETUPAPI_LIBRARIES} ${SHELL32_LIBRARIES} ${OLE32_LIBRARIES} oleaut32 uuid
+  ${COMCTL32_LIBRARIES} gdi32 ${MSIMG32_LIBRARIES} ${GDIPLUS_LIBRARIES} advapi32 user32 kernel32)
 set(STATIC_LINK -static -static-libgcc -static-libstdc++)
 
 add_executable(LabelPrinterSetup WIN32 app/main.cpp $<TARGET_OBJECTS:resources>)
@@ -161,3 +163,5 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND BUILD_TESTING_WINDOWS)
       ENVIRONMENT "WINE_TEMPLATE_PREFIX=${CMAKE_BINARY_DIR}/wine-template;SETUP_EXE=$<TARGET_FILE:LabelPrinterSetup>;ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts;SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
 endif()
+
+include(${CMAKE_SOURCE_DIR}/bench/bench.cmake)

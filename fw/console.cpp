@@ -81,10 +81,28 @@ TextOutlet WriteToConsole(const std::wstring& text) {
   return written ? TextOutlet::kConsole : TextOutlet::kNone;
 }
 
+// Whether anything follows the program's name on the command line, whose end is found
+// as CommandLineToArgvW finds it: the closing quote of a quoted name, else white space.
+// Without arguments the shell's library need not be loaded at start.
+bool HasArguments(const wchar_t* line) {
+  if (line == nullptr) return false;
+  if (*line == L'"') {
+    for (++line; *line != L'\0' && *line != L'"'; ++line) {
+    }
+    if (*line == L'"') ++line;
+  } else {
+    while (*line != L'\0' && *line != L' ' && *line != L'\t') ++line;
+  }
+  for (; *line != L'\0'; ++line)
+    if (*line != L' ' && *line != L'\t') return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::wstring> ProgramArguments() {
   std::vector<std::wstring> args;
+  if (!HasArguments(GetCommandLineW())) return args;
   int count = 0;
   ScopedLocal argv(CommandLineToArgvW(GetCommandLineW(), &count));
   if (!argv) return args;

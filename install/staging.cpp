@@ -186,6 +186,9 @@ bool CreateDirectoryPath(const char* path) {
 void ExtractAllFiles(const InstallRequest& request) {
   WriteInstallLog("**** FileCount=%d\r\n", PackageFileCount(request.pPackage, request.nPackageSize));
 
+  InflateWindow window;
+  // Every entry goes into the same folder: it is looked at once, not once per entry.
+  PathBuffer present = {};
   WalkPackage(request.pPackage, request.nPackageSize, [&](const PackageEntry& entry) {
     PathBuffer target;
     // A cut path would land somewhere else: such an entry is passed over.
@@ -195,7 +198,10 @@ void ExtractAllFiles(const InstallRequest& request) {
     if (const char* slash = std::strrchr(target, '\\')) {
       std::memcpy(parent, target, static_cast<size_t>(slash - target));
     }
-    if (parent[0] != '\0' && !PathExists(parent)) CreateDirectoryPath(parent);
+    if (parent[0] != '\0' && std::strcmp(parent, present) != 0) {
+      if (!PathExists(parent)) CreateDirectoryPath(parent);
+      std::memcpy(present, parent, sizeof(present));
+    }
 
     for (const LegacyName& legacy : kLegacyNames) {
       if (_stricmp(entry.szName, legacy.entry) == 0) {
@@ -203,7 +209,7 @@ void ExtractAllFiles(const InstallRequest& request) {
         break;
       }
     }
-    if (target[0] != '\0') InflateToFile(target, entry.pStream, entry.nCompressedSize);
+    if (target[0] != '\0') InflateToFile(target, entry.pStream, entry.nCompressedSize, window);
   });
 
   WriteInstallLog("**** Retrace Finish\r\n");

@@ -37,6 +37,9 @@ bool NextPackageEntry(const unsigned char* package, size_t packageSize, size_t& 
 
 namespace {
 
+// RunWhole met a zlib error: the stream is to be inflated window by window.
+constexpr int kInflateNeedsWindows = -8;
+
 // One zlib stream inflated window by window; each window of output goes to a sink that
 // answers kInflateOk or the result to stop with.
 class Inflater {
@@ -93,6 +96,29 @@ class Inflater {
     }
   }
 
+  // The whole stream at once, through a large window: for every stream that inflates
+  // without a zlib error the same bytes as Run, in fewer and larger pieces. Answers
+  // kInflateNeedsWindows on such an error, which Run alone handles as described.
+  template <class Sink>
+  int RunWhole(const unsigned char* stream, int32_t compressedSize, unsigned char* window, size_t windowSize,
+               Sink sink) {
+    if (compressedSize <= 0) return kInflateDataError;
+    zs_.next_in = const_cast<Bytef*>(stream);
+    zs_.avail_in = static_cast<uInt>(compressedSize);
+    int ret;
+    do {
+      zs_.next_out = window;
+      zs_.avail_out = static_cast<uInt>(windowSize);
+      // All input is at hand: zlib keeps no history of its own for a stream that ends
+      // within the window, and a full window only answers Z_BUF_ERROR.
+      ret = inflate(&zs_, Z_FINISH);
+      if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR) return kInflateNeedsWindows;
+      const int written = sink(window, windowSize - zs_.avail_out);
+      if (written != kInflateOk) return written;
+    } while (zs_.avail_out == 0 && ret != Z_STREAM_END);
+    return kInflateOk;
+  }
+
  private:
   z_stream zs_{};
   bool initialised_ = false;
@@ -101,15 +127,41 @@ class Inflater {
 }  // namespace
 
 int InflateToFile(const char* outputPath, const unsigned char* stream, int32_t compressedSize) {
+  InflateWindow window;
+  return InflateToFile(outputPath, stream, compressedSize, window);
+}
+
+int InflateToFile(const char* outputPath, const unsigned char* stream, int32_t compressedSize,
+                  InflateWindow& window) {
   Inflater inflater;
   const int init = inflater.Init();
   if (init != Z_OK) return init;
   ScopedFile file(std::fopen(outputPath, "wb"));
   if (file.f == nullptr) return kInflateFileError;
-  return inflater.Run(stream, compressedSize, [&](const unsigned char* bytes, size_t n) {
+  // Each window goes to the file in one write; a stream buffer would split off its tail.
+  std::setvbuf(file.f, nullptr, _IONBF, 0);
+  const auto write = [&](const unsigned char* bytes, size_t n) {
     if (std::fwrite(bytes, 1, n, file.f) != n || std::ferror(file.f)) return kInflateFileError;
     return kInflateOk;
-  });
+  };
+  // In 16 KiB windows zlib copies most back-references from its own history instead of
+  // the output at hand: inflating took twice as long as in large windows.
+  // Left uninitialised: a small entry touches only the few pages it needs.
+  if (!window.bytes) window.bytes.reset(new (std::nothrow) unsigned char[kFileInflateWindow]);
+  const int result = window.bytes ? inflater.RunWhole(stream, compressedSize, window.bytes.get(),
+                                                      kFileInflateWindow, write)
+                                  : kInflateNeedsWindows;
+  if (result != kInflateNeedsWindows) return result;
+
+  // A damaged stream (or no memory for a window): the file holds exactly what inflating
+  // window by window writes before the damage is found.
+  Inflater again;
+  const int reinit = again.Init();
+  if (reinit != Z_OK) return reinit;
+  file.f = std::freopen(outputPath, "wb", file.f);
+  if (file.f == nullptr) return kInflateFileError;
+  std::setvbuf(file.f, nullptr, _IONBF, 0);
+  return again.Run(stream, compressedSize, write);
 }
 
 int InflateToMemory(const unsigned char* stream, int32_t compressedSize, size_t maxSize,

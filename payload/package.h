@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 constexpr int kInflateChunk = 16384;
+// InflateToFile inflates an undamaged stream through a window of this size.
+constexpr size_t kFileInflateWindow = 4u << 20;
 constexpr int kPackageNameSize = 256;
 
 // InflateToFile and InflateToMemory results besides zlib's own set-up codes.
@@ -21,6 +24,14 @@ constexpr int kInflateTooLarge = -7;   // InflateToMemory: the output would pass
 
 // Inflates one entry's zlib stream into outputPath (created or truncated).
 int InflateToFile(const char* outputPath, const unsigned char* stream, int32_t compressedSize);
+// A window kept for many entries: a fresh large block for each entry costs more than
+// inflating a small one.
+struct InflateWindow {
+  std::unique_ptr<unsigned char[]> bytes;  // kFileInflateWindow bytes once made
+};
+// The same through a window the caller keeps for many entries.
+int InflateToFile(const char* outputPath, const unsigned char* stream, int32_t compressedSize,
+                  InflateWindow& window);
 
 // Inflates one entry's zlib stream into out, which is replaced. On an error out keeps
 // what was produced before it; with kInflateTooLarge that is the first maxSize bytes.

@@ -96,14 +96,24 @@ Gdiplus::GpImage* CachedPng(int id) {
 
 }  // namespace
 
-void DrawPngResource(HDC dc, int id, int left, int top, int right, int bottom) {
+bool MayShow(HDC dc, const RECT& r) {
+  // Scaled images and smoothed glyphs may touch a pixel or two beyond their rectangle.
+  constexpr int kMargin = 3;
+  RECT wide = r;
+  InflateRect(&wide, kMargin, kMargin);
+  return RectVisible(dc, &wide) != FALSE;
+}
+
+bool DrawPngResource(HDC dc, int id, int left, int top, int right, int bottom) {
   Gdiplus::GpImage* image = CachedPng(id);
-  if (image == nullptr) return;
+  if (image == nullptr) return false;
+  if (!MayShow(dc, {left, top, right, bottom})) return true;
   Gdiplus::GpGraphics* g = nullptr;
-  if (gp::GdipCreateFromHDC(dc, &g) != Gdiplus::Ok) return;
+  if (gp::GdipCreateFromHDC(dc, &g) != Gdiplus::Ok) return true;
   ScopedGraphics graphics(g);
   gp::GdipDrawImageRect(g, image, static_cast<Gdiplus::REAL>(left), static_cast<Gdiplus::REAL>(top),
                         static_cast<Gdiplus::REAL>(right - left), static_cast<Gdiplus::REAL>(bottom - top));
+  return true;
 }
 
 // ---------------------------------------------------------------- GDI operations
@@ -169,20 +179,23 @@ void OffscreenBuffer::CopyTo(HDC target) const {
 
 // ---------------------------------------------------------------- text
 
-TextPainter::TextPainter(HDC dc, int languageMode, Align align) : languageMode_(languageMode), align_(align) {
+bool TextPainter::Ready() {
+  if (tried_) return static_cast<bool>(graphics_);
+  tried_ = true;
   Gdiplus::GpGraphics* g = nullptr;
-  if (gp::GdipCreateFromHDC(dc, &g) != Gdiplus::Ok) return;
+  if (gp::GdipCreateFromHDC(dc_, &g) != Gdiplus::Ok) return false;
   graphics_.reset(g);
   Gdiplus::GpFontFamily* family = nullptr;
-  if (gp::GdipCreateFontFamilyFromName(FontFamilyName(languageMode), nullptr, &family) == Gdiplus::Ok)
+  if (gp::GdipCreateFontFamilyFromName(FontFamilyName(languageMode_), nullptr, &family) == Gdiplus::Ok)
     family_.reset(family);
   Gdiplus::GpStringFormat* format = nullptr;
   if (gp::GdipCreateStringFormat(0, kNeutralLanguage, &format) == Gdiplus::Ok) {
     format_.reset(format);
     gp::GdipSetStringFormatLineAlign(format, Gdiplus::StringAlignmentCenter);
-    gp::GdipSetStringFormatAlign(format, static_cast<Gdiplus::StringAlignment>(align));
+    gp::GdipSetStringFormatAlign(format, static_cast<Gdiplus::StringAlignment>(align_));
   }
   gp::GdipSetTextRenderingHint(g, kTextHint);
+  return true;
 }
 
 Gdiplus::GpFont* TextPainter::Font(FontRole role) {
@@ -199,7 +212,10 @@ Gdiplus::GpFont* TextPainter::Font(FontRole role) {
 
 void TextPainter::Draw(const std::wstring& text, FontRole role, float x, float y, float width, float height,
                        Align align, ARGB colour) {
-  if (text.empty() || !graphics_ || !format_) return;
+  if (text.empty()) return;
+  const auto edge = [](float v) { return static_cast<LONG>(v); };
+  if (!MayShow(dc_, {edge(x), edge(y), edge(x + width) + 1, edge(y + height) + 1})) return;
+  if (!Ready() || !format_) return;
   Gdiplus::GpFont* font = Font(role);
   if (font == nullptr) return;
   if (align != align_) {

@@ -86,11 +86,17 @@ using ScopedImage = fw::Scoped<Gdiplus::GpImage*, ImageTraits>;
 
 // ---------------------------------------------------------------- operations
 
-// Draws skin image id (type "PNG" of this program) scaled into the rectangle.
-// A missing or undecodable image draws nothing. Decoded images are kept for later paints.
-void DrawPngResource(HDC dc, int id, int left, int top, int right, int bottom);
-inline void DrawPngResource(HDC dc, int id, const RECT& r) {
-  DrawPngResource(dc, id, r.left, r.top, r.right, r.bottom);
+// Whether anything drawn into r can show in dc: r, widened by a margin for what
+// smoothing may spill, meets the DC's clip region and its bitmap. What cannot show
+// is not drawn at all.
+bool MayShow(HDC dc, const RECT& r);
+
+// Draws skin image id (type "PNG" of this program) scaled into the rectangle; false
+// when the image is missing or undecodable, and nothing is drawn. Decoded images are
+// kept for later paints.
+bool DrawPngResource(HDC dc, int id, int left, int top, int right, int bottom);
+inline bool DrawPngResource(HDC dc, int id, const RECT& r) {
+  return DrawPngResource(dc, id, r.left, r.top, r.right, r.bottom);
 }
 
 // A solid fill through the DC's background colour (which stays changed).
@@ -139,11 +145,12 @@ class OffscreenBuffer {
 };
 
 // One GDI+ Graphics on a DC with the family of a LanguageMode, the fonts of the roles
-// it draws (made on first use) and one string format (line alignment centre,
-// ClearType grid-fit). Texts in a family or font that could not be made are left out.
+// it draws and one string format (line alignment centre, ClearType grid-fit), all made
+// when the first text that can show is drawn. Texts in a family or font that could not
+// be made are left out.
 class TextPainter {
  public:
-  TextPainter(HDC dc, int languageMode, Align align);
+  TextPainter(HDC dc, int languageMode, Align align) : dc_(dc), languageMode_(languageMode), align_(align) {}
   TextPainter(const TextPainter&) = delete;
   TextPainter& operator=(const TextPainter&) = delete;
 
@@ -153,8 +160,12 @@ class TextPainter {
             ARGB colour);
 
  private:
+  // Makes the Graphics, family and format once; false when there is no Graphics.
+  bool Ready();
   Gdiplus::GpFont* Font(FontRole role);
 
+  HDC dc_;
+  bool tried_ = false;
   int languageMode_;
   Align align_;
   ScopedGraphics graphics_;

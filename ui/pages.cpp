@@ -3,6 +3,7 @@
 #include "ui/pages.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "resource.h"
@@ -273,11 +274,109 @@ void PaintButtons(HDC dc, int W, int H, const WizardView& w) {
 
 constexpr int kBackgroundBottom = 333;
 
+// The base colour with the background image over it: the same on every page, and
+// stretching the image is by far the dearest step of a paint. It is composed once per
+// client size and pixel format, as a paint would compose it, and copied into each paint.
+class BackgroundLayer {
+ public:
+  ~BackgroundLayer() { Drop(); }
+
+  void Paint(HDC dc, int W, int H) {
+    const int bits = BitsPerPixel(dc);
+    if (!dc_ || W != width_ || H != height_ || bits != bits_) Compose(dc, W, H, bits);
+    if (!dc_) {
+      // No layer to copy from: drawn as it is composed.
+      ComposeInto(dc, W, H);
+      return;
+    }
+    RECT box;
+    if (GetClipBox(dc, &box) == ERROR) box = layout::MakeRect(0, 0, W, H);
+    BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, dc_, box.left, box.top, SRCCOPY);
+  }
+
+ private:
+  static int BitsPerPixel(HDC dc) {
+    BITMAP bm{};
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    return bitmap != nullptr && GetObjectW(bitmap, sizeof(bm), &bm) == sizeof(bm) ? bm.bmBitsPixel : 0;
+  }
+
+  // True when the image was there to draw.
+  static bool ComposeInto(HDC dc, int W, int H) {
+    draw::FillSolid(dc, layout::MakeRect(0, 0, W, H), draw::kWindowBase);
+    return draw::DrawPngResource(dc, IDB_BACKGROUND, 0, 0, W, kBackgroundBottom);
+  }
+
+  void Compose(HDC like, int W, int H, int bits) {
+    Drop();
+    bitmap_ = CreateCompatibleBitmap(like, W, H);
+    dc_ = bitmap_ ? CreateCompatibleDC(like) : nullptr;
+    if (dc_) previous_ = SelectObject(dc_, bitmap_);
+    // Kept only when complete: an image that could not be had is tried again next time.
+    if (!dc_ || !ComposeInto(dc_, W, H)) {
+      Drop();
+      return;
+    }
+    width_ = W;
+    height_ = H;
+    bits_ = bits;
+  }
+
+  void Drop() {
+    if (dc_) {
+      SelectObject(dc_, previous_);
+      DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    dc_ = nullptr;
+    bitmap_ = nullptr;
+    previous_ = nullptr;
+  }
+
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  int width_ = 0, height_ = 0, bits_ = 0;
+};
+
+// Painting happens on the window's thread only.
+BackgroundLayer g_background;
+
+// The off-screen buffer, kept from one paint to the next for the same size and target
+// format: making a buffer of the whole client cost a progress tick a fifth of its time.
+struct KeptBuffer {
+  std::unique_ptr<draw::OffscreenBuffer> buffer;
+  int width = 0, height = 0, bits = 0;
+
+  HDC For(HDC target, int W, int H) {
+    const int targetBits = GetDeviceCaps(target, BITSPIXEL) * GetDeviceCaps(target, PLANES);
+    if (!buffer || !buffer->dc() || W != width || H != height || targetBits != bits) {
+      buffer.reset(new draw::OffscreenBuffer(target, W, H));
+      width = W;
+      height = H;
+      bits = targetBits;
+    }
+    return buffer->dc();
+  }
+};
+KeptBuffer g_buffer;
+
 }  // namespace
 
+void PaintWizardArea(HDC target, int W, int H, const WizardView& view, HRGN area) {
+  const HDC dc = g_buffer.For(target, W, H);
+  if (dc == nullptr) return;
+  SelectClipRgn(dc, area);  // null: the whole client
+  PaintWizard(dc, W, H, view);
+  // Only the area reaches the target.
+  const int saved = SaveDC(target);
+  if (area != nullptr) ExtSelectClipRgn(target, area, RGN_AND);
+  g_buffer.buffer->CopyTo(target);
+  RestoreDC(target, saved);
+}
+
 void PaintWizard(HDC dc, int W, int H, const WizardView& w) {
-  draw::FillSolid(dc, layout::MakeRect(0, 0, W, H), draw::kWindowBase);
-  draw::DrawPngResource(dc, IDB_BACKGROUND, 0, 0, W, kBackgroundBottom);
+  g_background.Paint(dc, W, H);
   PaintTitleBar(dc, W, H, w);
 
   // The page layer's texts share one Graphics, family, fonts and format.
@@ -299,4 +398,18 @@ void PaintWizard(HDC dc, int W, int H, const WizardView& w) {
       break;
   }
   PaintButtons(dc, W, H, w);
+}
+
+void PrepareWizardPainting(int W, int H, int languageMode) {
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return;
+  {
+    draw::OffscreenBuffer target(screen, W, H);
+    if (target.dc() != nullptr) {
+      WizardView view;
+      view.nLanguageMode = languageMode;
+      PaintWizardArea(target.dc(), W, H, view, nullptr);
+    }
+  }
+  ReleaseDC(nullptr, screen);
 }

@@ -174,6 +174,40 @@ TEST_F(PackageTest, InflateToMemoryStopsAtItsLimit) {
   }
 }
 
+// Extraction keeps one window for all entries: whatever came before, each file is what
+// the entry inflates to, as with a window of its own.
+TEST_F(PackageTest, OneWindowServesEntriesOfEverySize) {
+  const std::string larger = Pattern(kFileInflateWindow + 1000);
+  const std::string exact(kFileInflateWindow, 'y');
+  const std::string good = Pattern(40000);
+  Bytes damaged = Deflate(good);
+  damaged[damaged.size() / 2] ^= 0x55;
+  const Bytes dictionary = DeflateWithDictionary("abc");
+  struct Case {
+    const char* name;
+    Bytes stream;
+    int expected;
+    std::string content;  // "": compared with a window of its own only
+  } const cases[] = {
+      {"larger than the window", Deflate(larger), kInflateOk, larger},
+      {"small after a large one", Deflate("label"), kInflateOk, "label"},
+      {"damaged", damaged, kInflateDataError, ""},
+      {"exactly the window", Deflate(exact), kInflateOk, exact},
+      {"preset dictionary", dictionary, kInflateDataError, ""},
+      {"after a damaged one", Deflate(good), kInflateOk, good},
+  };
+  InflateWindow kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir_ / "kept.bin", own = dir_ / "own.bin";
+    const int32_t size = static_cast<int32_t>(c.stream.size());
+    EXPECT_EQ(c.expected, InflateToFile(out.string().c_str(), c.stream.data(), size, kept));
+    EXPECT_EQ(c.expected, InflateToFile(own.string().c_str(), c.stream.data(), size));
+    EXPECT_EQ(Slurp(own), Slurp(out));
+    if (!std::string(c.content).empty()) EXPECT_EQ(c.content, Slurp(out));
+  }
+}
+
 TEST_F(PackageTest, InflateToFileUnwritableTarget) {
   Bytes z = Deflate("abc");
   const fs::path out = dir_ / "no such folder" / "out.bin";
