@@ -210,9 +210,13 @@ Picture Screenshot(CBrevikPrinterSetupDlg& dlg, const WizardState& s, const std:
   dlg.m_nInstallResult = s.result;
   HWND hwnd = dlg.GetSafeHwnd();
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  // The window's surface reaches the X server asynchronously: give it a moment.
+  // The window's surface reaches the X server asynchronously, when the thread waits as a
+  // message loop does: give it a moment of such waiting. (Sleep leaves a quick paint on
+  // the surface until the next wait.)
   GdiFlush();
-  Sleep(150);
+  const DWORD start = GetTickCount();
+  for (DWORD waited = 0; waited < 150; waited = GetTickCount() - start)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 150 - waited, QS_ALLINPUT);
   RECT client;
   GetClientRect(hwnd, &client);
   POINT origin = {0, 0};
