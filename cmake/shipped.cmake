@@ -6,7 +6,8 @@
 # sections of their own under .data, so the tables would take their size in the file.
 # The 32-bit unwind tables keep every function of a linked object alive, so the dropping
 # saves less than it could (mostly the GUIDs libuuid defines). -Os and -g go to the link
-# too, where the optimised code is made.
+# too, where the optimised code is made. The link optimises the program as one partition:
+# split in two, this GCC stops with an internal error on the string code.
 if(SHIPPED_BUILD)
   add_compile_options(-Os -g -ffunction-sections)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
@@ -23,7 +24,7 @@ function(shipped_program target)
   if(NOT SHIPPED_BUILD)
     return()
   endif()
-  target_link_options(${target} PRIVATE -Os -g -Wl,--gc-sections)
+  target_link_options(${target} PRIVATE -Os -g -flto-partition=one -Wl,--gc-sections)
   set(exe $<TARGET_FILE:${target}>)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${OBJCOPY} --only-keep-debug ${exe} ${exe}.debug
