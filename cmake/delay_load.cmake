@@ -29,8 +29,11 @@ function(delay_loaded var name dll)
     string(APPEND text "${export}\n")
   endforeach()
   file(WRITE ${def} "${text}")
-  execute_process(COMMAND ${MINGW_TRIPLE}-dlltool --input-def ${def} --output-delaylib ${archive} --dllname ${dll} ${kill_at}
-    RESULT_VARIABLE failed)
+  # dlltool names the archive's symbols after the path it is given: a bare file name keeps
+  # the build folder out of the programs.
+  execute_process(COMMAND ${MINGW_TRIPLE}-dlltool --input-def ${name}.def --output-delaylib lib${name}_delayed.a
+    --dllname ${dll} ${kill_at}
+    WORKING_DIRECTORY ${DELAYED_IMPORTS_DIR} RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "cannot make the delay-loading import library of ${dll}")
   endif()
