@@ -247,11 +247,50 @@ void MeasureExtraction(const Settings& s, const std::string& label, const std::v
       runFloor();
     }
   }
-  char note[256];
-  std::snprintf(note, sizeof(note),
-                "%d entries, %.1f MB packed, %.1f MB inflated; floor into fresh memory %.3f ms, worker / that x%.3f",
-                floor.entries(), package.size() / 1048576.0, floor.inflatedBytes() / 1048576.0, Median(freshFloor),
-                Median(worker) / std::max(Median(freshFloor), 1e-9));
+  // What writing the same files costs through the C library's streams, as the portable
+  // package reader writes them, and through WriteFile, as the floor does.
+  double viaStdio = 0, viaWriteFile = 0;
+  if (floor.inflatedBytes() <= (8u << 20)) {
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+    WalkPackage(package.data(), package.size(), [&](const PackageEntry& e) {
+      files.emplace_back(e.szName, std::vector<unsigned char>());
+      InflateToMemory(e.pStream, e.nCompressedSize, SIZE_MAX, files.back().second);
+    });
+    viaStdio = Median(Time(s, [&] { EmptyFolder(workerDir); }, [&] {
+      for (const auto& f : files) {
+        FILE* out = std::fopen((workerDir + "\\" + f.first).c_str(), "wb");
+        if (out == nullptr) continue;
+        std::setvbuf(out, nullptr, _IONBF, 0);
+        std::fwrite(f.second.data(), 1, f.second.size(), out);
+        std::fclose(out);
+      }
+    }));
+    viaWriteFile = Median(Time(s, [&] { EmptyFolder(floorDir); }, [&] {
+      for (const auto& f : files) {
+        HANDLE out = CreateFileA((floorDir + "\\" + f.first).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE) continue;
+        DWORD written = 0;
+        WriteFile(out, f.second.data(), static_cast<DWORD>(f.second.size()), &written, nullptr);
+        CloseHandle(out);
+      }
+    }));
+  }
+  // The worker's extraction also writes two lines to the install log, each opening and
+  // closing it so that the log survives a crash; the floor writes none.
+  const double logLines = Median(Time(s, nullptr, [] {
+    WriteInstallLog("**** FileCount=%d\r\n", 0);
+    WriteInstallLog("**** Retrace Finish\r\n");
+  }));
+  char note[400];
+  int n = std::snprintf(note, sizeof(note),
+                        "%d entries, %.1f MB packed, %.1f MB inflated; floor into fresh memory %.3f ms, worker / that "
+                        "x%.3f; the worker's two log lines %.3f ms",
+                        floor.entries(), package.size() / 1048576.0, floor.inflatedBytes() / 1048576.0,
+                        Median(freshFloor), Median(worker) / std::max(Median(freshFloor), 1e-9), logLines);
+  if (viaStdio > 0 && n > 0 && static_cast<size_t>(n) < sizeof(note))
+    std::snprintf(note + n, sizeof(note) - n, "; its files written through stdio %.3f ms, through WriteFile %.3f ms",
+                  viaStdio, viaWriteFile);
   AddRatio("extraction: " + label + " (worker / floor)", Median(worker), Median(floorTimes), 1.1, note);
 }
 
