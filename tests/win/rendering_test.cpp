@@ -21,6 +21,7 @@
 #include "app/wizard_dlg.h"
 #include "detect/usb_detect.h"
 #include "payload/package.h"
+#include "support/pixels.h"
 #include "support/wine_fixture.h"
 #include "ui/layout.h"
 #include "ui/pages.h"
@@ -74,13 +75,7 @@ bool IsOrange(Rgb c) { return c.r >= 220 && c.g >= 100 && c.g <= 210 && c.b <= 1
 class DibCanvas {
  public:
   DibCanvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = TopDown32BitInfo(width, height);
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0);
     previous_ = SelectObject(dc_, bitmap_);

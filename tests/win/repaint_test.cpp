@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/wizard_dlg.h"
+#include "support/pixels.h"
 #include "ui/draw.h"
 #include "ui/layout.h"
 #include "ui/pages.h"
@@ -44,13 +45,7 @@ class Surface {
   HDC dc() const { return buffer_.dc(); }
   std::vector<uint32_t> Pixels() const {
     GdiFlush();
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = W;
-    bi.bmiHeader.biHeight = -H;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = TopDown32BitInfo(W, H);
     std::vector<uint32_t> pixels(static_cast<size_t>(W) * H);
     GetDIBits(dc(), static_cast<HBITMAP>(GetCurrentObject(dc(), OBJ_BITMAP)), 0, H, pixels.data(), &bi,
               DIB_RGB_COLORS);
