@@ -6,7 +6,7 @@ namespace {
 
 enum SwitchId { kQuiet, kModel, kPort, kHelp };
 
-const fw::SwitchSpec kSwitches[] = {
+const fw::SwitchRule kSwitches[] = {
     {kQuiet, false, {L"S", L"quiet"}},
     {kModel, true, {L"model"}},
     {kPort, true, {L"port"}},

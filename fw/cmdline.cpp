@@ -14,7 +14,7 @@ bool SameName(const std::wstring& given, const wchar_t* name) {
   return name[i] == L'\0';
 }
 
-const SwitchSpec* Find(const std::wstring& name, const SwitchSpec* table, size_t count) {
+const SwitchRule* Find(const std::wstring& name, const SwitchRule* table, size_t count) {
   for (size_t row = 0; row < count; ++row) {
     for (const wchar_t* candidate : table[row].names) {
       if (candidate != nullptr && SameName(name, candidate)) return &table[row];
@@ -47,7 +47,7 @@ std::wstring CmdLine::Value(int id) const {
   return std::wstring();
 }
 
-CmdLine ParseCmdLine(const std::vector<std::wstring>& args, const SwitchSpec* table, size_t count) {
+CmdLine ParseCmdLine(const std::vector<std::wstring>& args, const SwitchRule* table, size_t count) {
   CmdLine result;
   for (const std::wstring& arg : args) {
     if (arg.empty() || (arg[0] != L'/' && arg[0] != L'-')) return Fail(CmdLineError::kNoPrefix, arg);
@@ -55,17 +55,17 @@ CmdLine ParseCmdLine(const std::vector<std::wstring>& args, const SwitchSpec* ta
     const size_t separator = arg.find_first_of(L"=:", 1);
     const bool hasSeparator = separator != std::wstring::npos;
     const std::wstring name = arg.substr(1, hasSeparator ? separator - 1 : std::wstring::npos);
-    const SwitchSpec* spec = Find(name, table, count);
-    if (spec == nullptr) return Fail(CmdLineError::kUnknownSwitch, arg);
+    const SwitchRule* rule = Find(name, table, count);
+    if (rule == nullptr) return Fail(CmdLineError::kUnknownSwitch, arg);
 
-    if (!spec->takesValue) {
+    if (!rule->takesValue) {
       if (hasSeparator) return Fail(CmdLineError::kUnexpectedValue, arg);
-      if (!result.Has(spec->id)) result.switches.push_back({spec->id, std::wstring()});
+      if (!result.Has(rule->id)) result.switches.push_back({rule->id, std::wstring()});
       continue;
     }
     if (!hasSeparator || separator + 1 == arg.size()) return Fail(CmdLineError::kMissingValue, arg);
-    if (result.Has(spec->id)) return Fail(CmdLineError::kRepeatedValue, arg);
-    result.switches.push_back({spec->id, arg.substr(separator + 1)});
+    if (result.Has(rule->id)) return Fail(CmdLineError::kRepeatedValue, arg);
+    result.switches.push_back({rule->id, arg.substr(separator + 1)});
   }
   return result;
 }

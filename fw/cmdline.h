@@ -13,7 +13,7 @@ constexpr size_t kMaxSwitchNames = 4;
 
 // One row of a program's switch table. Names are written without the prefix
 // and matched without letter case (ASCII letters); unused names stay null.
-struct SwitchSpec {
+struct SwitchRule {
   int id;
   bool takesValue;
   const wchar_t* names[kMaxSwitchNames];
@@ -45,10 +45,10 @@ struct CmdLine {
 };
 
 // Parses args against the table; stops at the first bad argument.
-CmdLine ParseCmdLine(const std::vector<std::wstring>& args, const SwitchSpec* table, size_t count);
+CmdLine ParseCmdLine(const std::vector<std::wstring>& args, const SwitchRule* table, size_t count);
 
 template <size_t N>
-CmdLine ParseCmdLine(const std::vector<std::wstring>& args, const SwitchSpec (&table)[N]) {
+CmdLine ParseCmdLine(const std::vector<std::wstring>& args, const SwitchRule (&table)[N]) {
   return ParseCmdLine(args, table, N);
 }
 

@@ -214,7 +214,7 @@ void PaintProgressPage(HDC dc, int W, int H, TextPainter& painter, const WizardV
 
 constexpr unsigned PageBit(int page) { return 1u << page; }
 
-struct ButtonSpec {
+struct ButtonSlot {
   unsigned pages;  // PageBit of each page that shows it
   int images[3];   // for ButtonState 0, 1, 2
   int WizardView::*state;
@@ -233,7 +233,7 @@ RECT FinishRect(int W, int H) { return layout::FinishRect(W, H); }
 // In drawing order: on page 1 Next comes before Refresh. Cancel sits where Next is and
 // follows Next's state.
 // clang-format off
-const ButtonSpec kButtons[] = {
+const ButtonSlot kButtons[] = {
     {PageBit(kPageWelcome) | PageBit(kPageModels),
      {IDB_NEXT_NORMAL, IDB_NEXT_HOVER, IDB_NEXT_PRESSED}, &WizardView::nNextState, NextRect,
      TextKey::TextNext, 90, 24, FontRole::Button, draw::kTextWhite, false},
@@ -249,16 +249,16 @@ const ButtonSpec kButtons[] = {
 };
 // clang-format on
 
-bool Shows(const ButtonSpec& b, int page) {
+bool Shows(const ButtonSlot& b, int page) {
   return page >= kPageWelcome && page <= kPageResult && (b.pages & PageBit(page)) != 0;
 }
 
 void PaintButtons(HDC dc, int W, int H, const WizardView& w) {
-  for (const ButtonSpec& b : kButtons)
+  for (const ButtonSlot& b : kButtons)
     if (Shows(b, w.nPage)) draw::DrawPngResource(dc, ImageFor(b.images, w.*b.state), b.rect(W, H));
 
   TextPainter painter(dc, w.nLanguageMode, Align::Centre);
-  for (const ButtonSpec& b : kButtons) {
+  for (const ButtonSlot& b : kButtons) {
     if (!Shows(b, w.nPage)) continue;
     TextKey caption = b.caption;
     ARGB colour = b.colour;

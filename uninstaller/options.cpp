@@ -13,7 +13,7 @@ enum SwitchId { kQuiet, kHelp, kOriginal, kFolder };
 constexpr wchar_t kOriginalSwitch[] = L"internal-finish-after-process";
 constexpr wchar_t kFolderSwitch[] = L"internal-finish-folder";
 
-const fw::SwitchSpec kSwitches[] = {
+const fw::SwitchRule kSwitches[] = {
     {kQuiet, false, {L"S", L"quiet"}},
     {kHelp, false, {L"?", L"h", L"help"}},
     {kOriginal, true, {kOriginalSwitch}},

@@ -10,7 +10,7 @@ namespace {
 
 enum { kQuiet = 10, kModel = 20, kPort = 30, kHelp = 40 };
 
-const fw::SwitchSpec kTable[] = {
+const fw::SwitchRule kTable[] = {
     {kQuiet, false, {L"S", L"quiet"}},
     {kModel, true, {L"model"}},
     {kPort, true, {L"port"}},
@@ -158,7 +158,7 @@ TEST(CmdLine, HasAndValue) {
 }
 
 TEST(CmdLine, EmptyTableKnowsNothing) {
-  const fw::SwitchSpec* none = nullptr;
+  const fw::SwitchRule* none = nullptr;
   EXPECT_EQ(L"", Render(fw::ParseCmdLine({}, none, 0)));
   EXPECT_EQ(L"!unknown [/S]", Render(fw::ParseCmdLine({L"/S"}, none, 0)));
 }
