@@ -239,6 +239,21 @@ bool WriteFreshFile(const char* path, const void* data, size_t size);
 // handle is open, when it is a plain file holding exactly data; else an empty handle.
 ScopedHandle OpenFileHolding(const char* path, const void* data, size_t size);
 
+// Runs op (true on success, else the reason in GetLastError) until it succeeds or fails
+// for another reason than a handle someone holds for a moment (a shell or a scanner
+// looking at a file or folder just made), at most attempts times, waitMs apart.
+// Answers ERROR_SUCCESS or the last error.
+template <class Op>
+DWORD RetryWhileHeld(Op op, int attempts, DWORD waitMs) {
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) Sleep(waitMs);
+    error = op() ? ERROR_SUCCESS : GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+  }
+  return error;
+}
+
 // ---------------------------------------------------------------- windows
 
 // Centres a window on its owner; one without an owner on the work area of its monitor.

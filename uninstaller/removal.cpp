@@ -20,6 +20,9 @@ constexpr int kMaxFolderDepth = 8;
 // A queue deleted a moment ago may still hold its driver.
 constexpr int kDriverAttempts = 3;
 constexpr DWORD kDriverRetryMs = 500;
+// A folder held open by another program for a moment: up to 2 s.
+constexpr int kFolderAttempts = 20;
+constexpr DWORD kFolderRetryMs = 100;
 
 const wchar_t* const kEnvironments[] = {L"Windows x64", L"Windows NT x86"};
 
@@ -127,13 +130,15 @@ void DeleteFileLogged(const std::wstring& path, RemovalResult& result) {
 }
 
 // Removes an emptied folder. One that still holds something is kept: what failed in it
-// was counted already, and what else is in it is not the installer's.
+// was counted already, and what else is in it is not the installer's. The shell may
+// still be looking at a Start-menu folder whose shortcut was just deleted.
 void RemoveFolderLogged(const std::wstring& folder, RemovalResult& result) {
-  if (RemoveDirectoryW(folder.c_str())) {
+  const DWORD error = fw::RetryWhileHeld([&] { return RemoveDirectoryW(folder.c_str()) != FALSE; },
+                                         kFolderAttempts, kFolderRetryMs);
+  if (error == ERROR_SUCCESS) {
     LogRemoved(result, "**** Remove Folder=%s\r\n", folder);
     return;
   }
-  const DWORD error = GetLastError();
   WriteInstallLog("**** Keep Folder=%s\r\n", Ansi(folder).c_str());
   if (error != ERROR_DIR_NOT_EMPTY) LogFailed(result, "RemoveDirectory = %d\r\n", error);
 }

@@ -126,12 +126,8 @@ int FinishRemoval(HANDLE original, const std::wstring& folder) {
 
   int code = kExitRemoved;
   const std::wstring program = target + L"\\" + LastComponent(self);
-  DWORD error = ERROR_SUCCESS;
-  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    if (attempt > 0) Sleep(kDeleteRetryMs);
-    error = DeleteFileW(program.c_str()) ? ERROR_SUCCESS : GetLastError();
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
-  }
+  const DWORD error =
+      fw::RetryWhileHeld([&] { return DeleteFileW(program.c_str()) != FALSE; }, kDeleteAttempts, kDeleteRetryMs);
   if (error == ERROR_SUCCESS) {
     WriteInstallLog("**** Delete File=%s\r\n", Ansi(program).c_str());
   } else if (error != ERROR_FILE_NOT_FOUND) {

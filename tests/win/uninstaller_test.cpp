@@ -607,6 +607,29 @@ class MessageBoxAnswerer {
   std::thread thread_;
 };
 
+// The shell may still look at the Start-menu folder when its shortcut has just gone:
+// a folder held for a moment is removed once it is let go, and the run succeeds.
+TEST_F(Uninstall, AStartMenuFolderHeldForAMomentIsStillRemoved) {
+  ASSERT_EQ(0, RunToEnd(SetupExe(), L"/S"));
+  const std::wstring folder = StartMenuFolder("TL420");
+  ASSERT_TRUE(IsDirectory(folder));
+  // Shared for reading and writing, not for deletion: removing it is refused meanwhile.
+  HANDLE held = CreateFileW(folder.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  std::thread release([held] {
+    Sleep(700);
+    CloseHandle(held);
+  });
+  const int code = RunToEnd(Uninstaller("TL420"), L"/S");
+  release.join();
+  EXPECT_EQ(0, code) << ReadWholeFile(kLog);
+  EXPECT_FALSE(IsDirectory(folder));
+  const std::string ascii(folder.begin(), folder.end());  // the test prefix's paths are ASCII
+  EXPECT_TRUE(HasLine(LogLines(kLog), "**** Remove Folder=" + ascii)) << ReadWholeFile(kLog);
+  EXPECT_TRUE(Eventually([] { return ModelFolderGone("TL420"); }));
+}
+
 TEST_F(Uninstall, AskedFirstAndDecliningRemovesNothing) {
   ASSERT_EQ(0, RunToEnd(SetupExe(), L"/S"));
   {
